@@ -1,0 +1,70 @@
+// Loads the built ZUB.vst3 through the framework's VST3 hosting, as a host would.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadZub(double rate, int block)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, ZUB_VST3_BUNDLE);
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    return format.createInstanceFromDescription(*found[0], rate, block, error);
+}
+
+float renderNote(juce::AudioPluginInstance& plugin, int blocks, int block)
+{
+    juce::AudioBuffer<float> buffer(2, block);
+    float peak = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 0);
+        buffer.clear();
+        plugin.processBlock(buffer, midi);
+        peak = std::max(peak, buffer.getMagnitude(0, block));
+    }
+    return peak;
+}
+
+class Vst3HostTest : public testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceInit;
+};
+} // namespace
+
+TEST_F(Vst3HostTest, DescribesTheInstrument)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, ZUB_VST3_BUNDLE);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->name, "ZUB");
+    EXPECT_EQ(found[0]->manufacturerName, "Quarrow");
+    EXPECT_EQ(found[0]->version, "1.3.1");
+    EXPECT_TRUE(found[0]->isInstrument);
+    EXPECT_TRUE(found[0]->category.contains("Instrument"));
+    EXPECT_TRUE(found[0]->category.contains("Drum"));
+}
+
+TEST_F(Vst3HostTest, HasOneStereoOutputAndTheSixParameters)
+{
+    auto plugin = loadZub(48000.0, 512);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getBusCount(true), 0);
+    ASSERT_EQ(plugin->getBusCount(false), 1);
+    EXPECT_EQ(plugin->getBus(false, 0)->getName(), "Output");
+    EXPECT_EQ(plugin->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    juce::StringArray names;
+    for (auto* parameter : plugin->getParameters())
+        names.add(parameter->getName(64));
+    for (const auto* name : {"Transient", "Punch", "Length", "Tone", "Tune", "Output"})
+        EXPECT_TRUE(names.contains(name)) << name;
+}

@@ -1,0 +1,65 @@
+#include "TestKicks.h"
+
+namespace TestKicks
+{
+KickSample makeSample(const std::vector<float>& samples, double rate, const juce::String& name)
+{
+    KickSample kick;
+    kick.buffer.setSize(1, static_cast<int>(samples.size()));
+    kick.buffer.copyFrom(0, 0, samples.data(), static_cast<int>(samples.size()));
+    kick.sampleRate = rate;
+    kick.name = name;
+    return kick;
+}
+
+std::vector<float> ramp(int length)
+{
+    std::vector<float> out(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        out[static_cast<size_t>(i)] = static_cast<float>(i) / static_cast<float>(length);
+    return out;
+}
+
+void installKick(ZubAudioProcessor& processor, KickSample kick)
+{
+    const juce::SpinLock::ScopedLockType lock(processor.sampleLock);
+    std::swap(processor.sample, kick);
+    processor.voice.reset();
+}
+
+bool writeWav(const juce::File& file, const std::vector<float>& left, double rate, int bits,
+              const std::vector<float>* right)
+{
+    file.deleteFile();
+    file.getParentDirectory().createDirectory();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    const int channels = right != nullptr ? 2 : 1;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+
+    const float* data[] = {left.data(), right != nullptr ? right->data() : nullptr};
+    return writer->writeFromFloatArrays(data, channels, static_cast<int>(left.size()));
+}
+
+juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples, const juce::MidiBuffer& midi,
+                                     int channels)
+{
+    juce::AudioBuffer<float> buffer(channels, numSamples);
+    juce::MidiBuffer events(midi);
+    events.ensureSize(4096);
+    processor.processBlock(buffer, events);
+    return buffer;
+}
+
+void pumpMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+} // namespace TestKicks

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "KickSynth.h"
+#include "engine/ZubAudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <vector>
+
+namespace TestKicks
+{
+// A mono kick sample made from the given samples.
+KickSample makeSample(const std::vector<float>& samples, double rate, const juce::String& name = "test.wav");
+
+// A ramp whose sample i holds i / length, so the read position shows in the output.
+std::vector<float> ramp(int length);
+
+// Swaps a kick into a processor as the loader does, under the sample lock.
+void installKick(ZubAudioProcessor& processor, KickSample kick);
+
+// Writes samples as a WAV file (mono, or stereo with the second channel given).
+bool writeWav(const juce::File& file, const std::vector<float>& left, double rate, int bits = 24,
+              const std::vector<float>* right = nullptr);
+
+// Renders one block with the given MIDI; the MIDI buffer is sized beforehand, as hosts do.
+juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples,
+                                     const juce::MidiBuffer& midi = {}, int channels = 2);
+
+// Delivers pending message-thread posts and timers for the given time.
+void pumpMessages(int milliseconds);
+} // namespace TestKicks
