@@ -1,0 +1,6 @@
+#include "kit/Palette.h"
+
+namespace orv
+{
+bool darkMode = false;
+} // namespace orv
