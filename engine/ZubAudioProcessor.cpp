@@ -1,6 +1,8 @@
 #include "ZubAudioProcessor.h"
 
 #include "ApproximatelyEqual.h"
+#include "KeyDetector.h"
+#include "KickLibrary.h"
 #include "ParameterIds.h"
 #include "SoftClip.h"
 
@@ -41,6 +43,12 @@ ZubAudioProcessor::ZubAudioProcessor()
     raw.outputGain = parameters.getRawParameterValue(ParameterIds::outputGain);
 
     formatManager.registerBasicFormats();
+
+    keyCache.setCacheFile(getUserDataFolder().getChildFile("keycache.xml"));
+
+    const auto factoryKicks = listFactoryKicks();
+    if (!factoryKicks.isEmpty())
+        loadSample(factoryKicks.getFirst());
 }
 
 ZubAudioProcessor::~ZubAudioProcessor()
@@ -260,6 +268,95 @@ void ZubAudioProcessor::triggerFromUi(float velocity)
 {
     voice.trigger(velocity);
     lastTriggerTime.store(juce::Time::getMillisecondCounter());
+}
+
+bool ZubAudioProcessor::loadSample(const juce::File& file)
+{
+    KickSample loaded;
+    if (!loaded.loadFromFile(file, formatManager))
+        return false;
+    const auto key = KeyDetector::detect(loaded.buffer, loaded.sampleRate);
+
+    {
+        // Only the exchange happens under the lock; the old kick is freed after it.
+        const juce::SpinLock::ScopedLockType lock(sampleLock);
+        std::swap(sample.buffer, loaded.buffer);
+        sample.sampleRate = loaded.sampleRate;
+        std::swap(sample.name, loaded.name);
+        voice.fadeState = KickVoice::none;
+        voice.fadeLevel = 1.0f;
+        voice.playing = false;
+    }
+
+    currentSamplePath = file.getFullPathName();
+    const juce::SpinLock::ScopedLockType lock(keyLock);
+    currentKey = key;
+    return true;
+}
+
+KeyResult ZubAudioProcessor::getCurrentKey() const
+{
+    const juce::SpinLock::ScopedLockType lock(keyLock);
+    return currentKey;
+}
+
+juce::File ZubAudioProcessor::getFactoryKicksFolder()
+{
+    return KickLibrary::findFactoryKicksFolder(
+        juce::File::getSpecialLocation(juce::File::currentApplicationFile),
+        juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory));
+}
+
+juce::Array<juce::File> ZubAudioProcessor::listFactoryKicks()
+{
+    return KickLibrary::listFactoryKicks(getFactoryKicksFolder());
+}
+
+juce::Array<juce::File> ZubAudioProcessor::listUserKicks()
+{
+    return KickLibrary::listUserKicks(getUserKicksFolder());
+}
+
+juce::StringArray ZubAudioProcessor::listUserKickFolders()
+{
+    return KickLibrary::listUserKickFolders(getUserKicksFolder());
+}
+
+bool ZubAudioProcessor::isUserKick(const juce::File& file)
+{
+    return file.isAChildOf(getUserKicksFolder());
+}
+
+juce::File ZubAudioProcessor::resolveUserKickFolder(const juce::String& subfolder)
+{
+    return KickLibrary::resolveFolder(getUserKicksFolder(), subfolder);
+}
+
+juce::String ZubAudioProcessor::getUserKickSubfolder(const juce::File& kick)
+{
+    return KickLibrary::getSubfolder(kick, getUserKicksFolder());
+}
+
+juce::StringArray ZubAudioProcessor::getSupportedExtensions()
+{
+    return KickLibrary::getSupportedExtensions();
+}
+
+juce::StringArray ZubAudioProcessor::buildSupportedExtensions()
+{
+    return KickLibrary::buildSupportedExtensions();
+}
+
+bool ZubAudioProcessor::compareFileNamesNatural(const juce::File& a, const juce::File& b)
+{
+    return KickLibrary::compareNatural(a.getFileName(), b.getFileName());
+}
+
+std::function<bool(const juce::File&, const juce::File&)>
+ZubAudioProcessor::compareRelativePathsNatural(const juce::File& root)
+{
+    return [root](const juce::File& a, const juce::File& b)
+    { return KickLibrary::compareNatural(getRelativeKickPath(a, root), getRelativeKickPath(b, root)); };
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyCache.h"
+#include "KeyResult.h"
 #include "KickSample.h"
 #include "KickVoice.h"
 #include "PunchProcessor.h"
@@ -44,6 +46,24 @@ public:
                           ToneTilt& toneUnit, float gainStart, float gainEnd, float wetAmount) const;
     void triggerFromUi(float velocity);
 
+    // Kick loading, on the message thread (or the thread a host restores state on).
+    bool loadSample(const juce::File& file);
+    KeyResult getCurrentKey() const;
+
+    // Kick library: each call reads the disk afresh and uses no member state.
+    static juce::File getFactoryKicksFolder();
+    static juce::Array<juce::File> listFactoryKicks();
+    static juce::Array<juce::File> listUserKicks();
+    static juce::StringArray listUserKickFolders();
+    static bool isUserKick(const juce::File& file);
+    static juce::File resolveUserKickFolder(const juce::String& subfolder);
+    static juce::String getUserKickSubfolder(const juce::File& kick);
+    static juce::StringArray getSupportedExtensions();
+    static juce::StringArray buildSupportedExtensions();
+    static bool compareFileNamesNatural(const juce::File& a, const juce::File& b);
+    static std::function<bool(const juce::File&, const juce::File&)>
+    compareRelativePathsNatural(const juce::File& root);
+
     std::function<void()> onStateRestored;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> compareEnabled{false};
@@ -60,6 +80,11 @@ public:
     TransientShaper transientShaper;
     PunchProcessor punch;
     ToneTilt tone;
+
+    // The loaded kick's key, guarded by keyLock.
+    KeyResult currentKey;
+    juce::SpinLock keyLock;
+    orv::KeyCache keyCache;
 
     juce::AudioFormatManager formatManager;
     juce::MidiKeyboardState keyboardState;

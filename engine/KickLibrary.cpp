@@ -1,0 +1,250 @@
+#include "KickLibrary.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int maxPathsExamined = 8;
+const char* const bundleSuffixes[] = {".vst3", ".component", ".vst", ".lv2"};
+const char* const fallbackExtensions[] = {".wav", ".aif", ".aiff"};
+
+bool isBundleFolder(const juce::File& folder)
+{
+    if (!folder.isDirectory())
+        return false;
+    const auto name = folder.getFileName();
+    for (const auto* suffix : bundleSuffixes)
+        if (name.endsWithIgnoreCase(suffix))
+            return true;
+    return false;
+}
+
+// Appends each component to the folder, so a name read from disk that starts with "~" or
+// holds ".." stays a plain child.
+juce::File childOf(juce::File folder, const juce::StringArray& components)
+{
+    for (const auto& component : components)
+        folder = folder.getChildFile("./" + component);
+    return folder;
+}
+
+// Applies "." and ".." to the components; false when ".." climbs above the first one.
+bool normalise(const juce::StringArray& components, juce::StringArray& out)
+{
+    for (const auto& component : components)
+    {
+        if (component.isEmpty() || component == ".")
+            continue;
+        if (component == "..")
+        {
+            if (out.isEmpty())
+                return false;
+            out.remove(out.size() - 1);
+            continue;
+        }
+        out.add(component);
+    }
+    return true;
+}
+} // namespace
+
+juce::File getUserDataFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Quarrow")
+        .getChildFile("ZUB");
+}
+
+juce::File getUserKicksFolder()
+{
+    return getUserDataFolder().getChildFile("User Kicks");
+}
+
+juce::String getRelativeKickPath(const juce::File& file, const juce::File& root)
+{
+    if (file == root || !file.isAChildOf(root))
+        return {};
+    // Separators are "/" here already, and a backslash is an ordinary character in a name.
+    const auto prefix = juce::File::addTrailingSeparator(root.getFullPathName());
+    return file.getFullPathName().substring(prefix.length());
+}
+
+const juce::String KickLibrary::factoryFolderName{"ZUB Presets"};
+const juce::String KickLibrary::sortHistoryFolderName{"ZUB Sort History"};
+
+juce::File KickLibrary::findFactoryKicksFolder(const juce::File& moduleFile,
+                                               const juce::File& programDataFolder)
+{
+    juce::File candidate;
+    auto path = moduleFile;
+    for (int i = 0; i < maxPathsExamined; ++i)
+    {
+        if (path.getFullPathName().isEmpty() || !path.exists())
+            break;
+        if (isBundleFolder(path))
+        {
+            candidate = path.getParentDirectory().getChildFile(factoryFolderName);
+            break;
+        }
+        const auto parent = path.getParentDirectory();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+
+    if (candidate == juce::File())
+        candidate = moduleFile.getParentDirectory().getChildFile(factoryFolderName);
+    if (candidate.isDirectory())
+        return candidate;
+
+    const auto shared = programDataFolder.getChildFile("Quarrow").getChildFile("ZUB").getChildFile("Presets");
+    return shared.isDirectory() ? shared : candidate;
+}
+
+juce::Array<juce::File> KickLibrary::listFactoryKicks(const juce::File& folder)
+{
+    juce::Array<juce::File> kicks;
+    if (!folder.isDirectory())
+        return kicks;
+
+    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+        if (hasSupportedExtension(file))
+            kicks.add(file);
+
+    std::vector<std::pair<juce::String, juce::File>> keyed;
+    keyed.reserve(static_cast<size_t>(kicks.size()));
+    for (const auto& file : kicks)
+        keyed.emplace_back(file.getFileName(), file);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return compareNatural(a.first, b.first); });
+
+    kicks.clearQuick();
+    for (const auto& entry : keyed)
+        kicks.add(entry.second);
+    return kicks;
+}
+
+juce::Array<juce::File> KickLibrary::listUserKicks(const juce::File& root)
+{
+    juce::Array<juce::File> kicks;
+    if (!root.isDirectory())
+        return kicks;
+
+    const auto sortHistory = root.getChildFile(sortHistoryFolderName);
+    std::vector<std::pair<juce::String, juce::File>> keyed;
+    for (const auto& file :
+         root.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        if (hasSupportedExtension(file) && !file.isAChildOf(sortHistory))
+            keyed.emplace_back(getRelativeKickPath(file, root), file);
+
+    // Keys are computed once: working out relative paths inside the comparator is far too slow
+    // for a large library.
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return compareNatural(a.first, b.first); });
+    kicks.ensureStorageAllocated(static_cast<int>(keyed.size()));
+    for (const auto& entry : keyed)
+        kicks.add(entry.second);
+    return kicks;
+}
+
+juce::StringArray KickLibrary::listUserKickFolders(const juce::File& root)
+{
+    juce::StringArray names;
+    if (!root.isDirectory())
+        return names;
+
+    for (const auto& folder :
+         root.findChildFiles(juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::noCycles))
+    {
+        const auto name = getRelativeKickPath(folder, root);
+        if (name.isEmpty() || name == sortHistoryFolderName || name.startsWith(sortHistoryFolderName + "/"))
+            continue;
+
+        const auto components = juce::StringArray::fromTokens(name, "/", "");
+        const bool hidden = std::any_of(components.begin(), components.end(),
+                                        [](const juce::String& c) { return c.startsWithChar('.'); });
+        if (!hidden)
+            names.add(name);
+    }
+    names.sortNatural();
+    return names;
+}
+
+juce::File KickLibrary::resolveFolder(const juce::File& root, const juce::String& name)
+{
+    if (name.isEmpty())
+        return root;
+
+    juce::StringArray resolved;
+    if (juce::File::isAbsolutePath(name) && !name.startsWithChar('~'))
+    {
+        // An absolute name counts only when it lies inside root.
+        if (!normalise(juce::StringArray::fromTokens(name, "/", ""), resolved))
+            return root;
+        const auto candidate = childOf(juce::File("/"), resolved);
+        return candidate.isAChildOf(root) ? candidate : root;
+    }
+
+    // "~" is an ordinary first character here, not the home folder.
+    if (!normalise(juce::StringArray::fromTokens(name, "/", ""), resolved) || resolved.isEmpty())
+        return root;
+    return childOf(root, resolved);
+}
+
+juce::String KickLibrary::getSubfolder(const juce::File& kick, const juce::File& root)
+{
+    const auto relative = getRelativeKickPath(kick, root);
+    const int slash = relative.lastIndexOfChar('/');
+    return slash < 0 ? juce::String() : relative.substring(0, slash);
+}
+
+juce::StringArray KickLibrary::buildSupportedExtensions(const juce::AudioFormatManager& formats)
+{
+    juce::StringArray extensions;
+    for (int f = 0; f < formats.getNumKnownFormats(); ++f)
+    {
+        for (auto extension : formats.getKnownFormat(f)->getFileExtensions())
+        {
+            extension = extension.trim().toLowerCase();
+            if (extension.isEmpty())
+                continue;
+            if (!extension.startsWithChar('.'))
+                extension = "." + extension;
+            if (!extensions.contains(extension))
+                extensions.add(extension);
+        }
+    }
+
+    if (extensions.isEmpty())
+        for (const auto* extension : fallbackExtensions)
+            extensions.add(extension);
+    return extensions;
+}
+
+juce::StringArray KickLibrary::buildSupportedExtensions()
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    return buildSupportedExtensions(formats);
+}
+
+const juce::StringArray& KickLibrary::getSupportedExtensions()
+{
+    static const juce::StringArray extensions = buildSupportedExtensions();
+    return extensions;
+}
+
+bool KickLibrary::hasSupportedExtension(const juce::File& file)
+{
+    const auto name = file.getFileName();
+    const int dot = name.lastIndexOfChar('.');
+    if (dot < 0)
+        return false;
+    return getSupportedExtensions().contains(name.substring(dot).toLowerCase());
+}
+
+bool KickLibrary::compareNatural(const juce::String& a, const juce::String& b)
+{
+    return a.compareNatural(b) < 0;
+}

@@ -1,0 +1,224 @@
+#include "engine/KickLibrary.h"
+#include "engine/ZubAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+juce::StringArray relativeNames(const juce::Array<juce::File>& files, const juce::File& root)
+{
+    juce::StringArray names;
+    for (const auto& f : files)
+        names.add(root == juce::File() ? f.getFileName() : getRelativeKickPath(f, root));
+    return names;
+}
+
+void touch(const juce::File& file)
+{
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText("x"));
+}
+
+class KickLibraryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        temp = juce::File::createTempFile("library");
+        ASSERT_TRUE(temp.createDirectory());
+    }
+    void TearDown() override
+    {
+        temp.deleteRecursively();
+        userKicks.deleteRecursively();
+    }
+
+    juce::File temp;
+    juce::File userKicks = getUserKicksFolder();
+};
+} // namespace
+
+TEST_F(KickLibraryTest, UserFoldersLiveUnderTheConfigFolderAndAreNotCreated)
+{
+    const juce::File home(juce::SystemStats::getEnvironmentVariable("HOME", {}));
+    EXPECT_EQ(getUserDataFolder(), home.getChildFile(".config/Quarrow/ZUB"));
+    EXPECT_EQ(getUserKicksFolder(), getUserDataFolder().getChildFile("User Kicks"));
+    EXPECT_FALSE(getUserDataFolder().exists());
+}
+
+TEST_F(KickLibraryTest, SupportedExtensionsAreThoseTheFormatsRead)
+{
+    const juce::StringArray expected{".wav", ".bwf", ".aiff", ".aif", ".flac", ".ogg", ".mp3"};
+    EXPECT_EQ(ZubAudioProcessor::getSupportedExtensions(), expected);
+    EXPECT_EQ(ZubAudioProcessor::buildSupportedExtensions(), expected);
+
+    juce::AudioFormatManager none;
+    EXPECT_EQ(KickLibrary::buildSupportedExtensions(none), juce::StringArray({".wav", ".aif", ".aiff"}));
+
+    struct Listed : juce::WavAudioFormat
+    {
+        juce::StringArray getFileExtensions() const override
+        {
+            return {" WAV ", "", "  ", "kck", ".KCK", ".wav"};
+        }
+    };
+    juce::AudioFormatManager odd;
+    odd.registerFormat(new Listed(), true);
+    EXPECT_EQ(KickLibrary::buildSupportedExtensions(odd), juce::StringArray({".wav", ".kck"}));
+}
+
+TEST_F(KickLibraryTest, ExtensionTest)
+{
+    struct Case
+    {
+        const char* name;
+        bool kick;
+    };
+    const Case cases[] = {{"KICK.AIF", true},   {"kick.wav", true},  {"Kick.Mp3", true},
+                          {"deep.flac", true},  {"kick", false},     {"kick.wav.txt", false},
+                          {"kick.wav ", false}, {"kick.wma", false}, {".wav", true},
+                          {"notes.txt", false}, {"kick.", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KickLibrary::hasSupportedExtension(temp.getChildFile(c.name)), c.kick) << c.name;
+    EXPECT_FALSE(KickLibrary::hasSupportedExtension(temp.getChildFile("my.wav").getChildFile("kick")));
+}
+
+TEST_F(KickLibraryTest, FolderNamesResolveInsideUserKicksOnly)
+{
+    ASSERT_TRUE(userKicks.getChildFile("./~Deep").createDirectory());
+    struct Case
+    {
+        juce::String name;
+        juce::String expected; // relative to User Kicks, empty for the top
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"Deep/Sub", "Deep/Sub"},
+        {"Deep/..", ""},
+        {"Deep/../..", ""},
+        {"../Elsewhere", ""},
+        {"../x", ""},
+        {"Deep/../../x", ""},
+        {"..", ""},
+        {"/etc", ""},
+        {"/", ""},
+        {"~", "~"},
+        {"~Deep", "~Deep"},
+        {"~/x", "~/x"},
+        {"./Deep//Sub/", "Deep/Sub"},
+        {"Deep/./Sub/../Top", "Deep/Top"},
+        {"Back\\slash", "Back\\slash"},
+        {userKicks.getChildFile("Deep").getFullPathName(), "Deep"},
+        {userKicks.getFullPathName() + "/../x", ""},
+        {userKicks.getFullPathName(), ""},
+    };
+    for (const auto& c : cases)
+    {
+        const auto resolved = ZubAudioProcessor::resolveUserKickFolder(c.name);
+        const auto expected = c.expected.isEmpty() ? userKicks : userKicks.getChildFile("./" + c.expected);
+        EXPECT_EQ(resolved, expected) << c.name;
+        EXPECT_TRUE(resolved == userKicks || resolved.isAChildOf(userKicks)) << c.name;
+    }
+    EXPECT_TRUE(ZubAudioProcessor::resolveUserKickFolder("~Deep").isDirectory());
+}
+
+TEST_F(KickLibraryTest, RelativePathsSubfoldersAndUserKickTest)
+{
+    const auto deep = userKicks.getChildFile("Deep/Sub/Kick.wav");
+    EXPECT_EQ(getRelativeKickPath(userKicks, userKicks), "");
+    EXPECT_EQ(getRelativeKickPath(temp.getChildFile("Kick.wav"), userKicks), "");
+    EXPECT_EQ(getRelativeKickPath(deep, userKicks), "Deep/Sub/Kick.wav");
+    EXPECT_EQ(getRelativeKickPath(userKicks.getChildFile("a\\b.wav"), userKicks), "a\\b.wav");
+
+    EXPECT_EQ(ZubAudioProcessor::getUserKickSubfolder(deep), "Deep/Sub");
+    EXPECT_EQ(ZubAudioProcessor::getUserKickSubfolder(userKicks.getChildFile("Kick.wav")), "");
+    EXPECT_EQ(ZubAudioProcessor::getUserKickSubfolder(temp.getChildFile("Deep/Kick.wav")), "");
+
+    EXPECT_TRUE(ZubAudioProcessor::isUserKick(deep));
+    EXPECT_TRUE(ZubAudioProcessor::isUserKick(userKicks.getChildFile("Deep")));
+    EXPECT_FALSE(ZubAudioProcessor::isUserKick(userKicks));
+    EXPECT_FALSE(ZubAudioProcessor::isUserKick(temp.getChildFile("Kick.wav")));
+}
+
+TEST_F(KickLibraryTest, FactoryKicksAreTheTopLevelKicksInNaturalOrder)
+{
+    for (const auto* name :
+         {"Kick 10.wav", "kick 2.wav", "Kick 1.WAV", "notes.txt", ".hidden.wav", "More/Kick 0.wav"})
+        touch(temp.getChildFile(name));
+
+    EXPECT_EQ(relativeNames(KickLibrary::listFactoryKicks(temp), {}),
+              juce::StringArray({".hidden.wav", "Kick 1.WAV", "kick 2.wav", "Kick 10.wav"}));
+    EXPECT_TRUE(KickLibrary::listFactoryKicks(temp.getChildFile("missing")).isEmpty());
+    EXPECT_TRUE(ZubAudioProcessor::compareFileNamesNatural(temp.getChildFile("Kick 2.wav"),
+                                                           temp.getChildFile("kick 10.wav")));
+}
+
+TEST_F(KickLibraryTest, UserKicksAndFoldersSkipTheSortHistoryAndHiddenFolders)
+{
+    EXPECT_TRUE(ZubAudioProcessor::listUserKicks().isEmpty());
+    EXPECT_TRUE(ZubAudioProcessor::listUserKickFolders().isEmpty());
+
+    for (const auto* name :
+         {"Kick 3.wav", "Deep/Kick 1.wav", ".cache/Old.wav", "ZUB Sort History/Kick 9.wav",
+          "ZUB Sort History/Inner/Kick 8.wav", "readme.txt", "Deep/Kick 10.wav", "Deep/Kick 2.wav"})
+        touch(userKicks.getChildFile(name));
+    ASSERT_TRUE(userKicks.getChildFile("Tops").createDirectory());
+    ASSERT_TRUE(userKicks.getChildFile("Deep/Sub").createDirectory());
+    ASSERT_TRUE(userKicks.getChildFile("Deep/.git/objects").createDirectory());
+
+    EXPECT_EQ(relativeNames(ZubAudioProcessor::listUserKicks(), userKicks),
+              juce::StringArray({".cache/Old.wav", "Deep/Kick 1.wav", "Deep/Kick 2.wav", "Deep/Kick 10.wav",
+                                 "Kick 3.wav"}));
+    EXPECT_EQ(ZubAudioProcessor::listUserKickFolders(), juce::StringArray({"Deep", "Deep/Sub", "Tops"}));
+
+    const auto before = ZubAudioProcessor::compareRelativePathsNatural(userKicks);
+    EXPECT_TRUE(before(userKicks.getChildFile("Deep/Kick 9.wav"), userKicks.getChildFile("Kick 1.wav")));
+    EXPECT_FALSE(before(userKicks.getChildFile("Kick 10.wav"), userKicks.getChildFile("kick 2.wav")));
+}
+
+TEST_F(KickLibraryTest, ASymlinkLoopDoesNotHangTheListings)
+{
+    touch(userKicks.getChildFile("Deep/Kick.wav"));
+    ASSERT_EQ(::symlink(userKicks.getFullPathName().toRawUTF8(),
+                        userKicks.getChildFile("Deep/Loop").getFullPathName().toRawUTF8()),
+              0);
+
+    const auto kicks = relativeNames(ZubAudioProcessor::listUserKicks(), userKicks);
+    EXPECT_TRUE(kicks.contains("Deep/Kick.wav"));
+    EXPECT_LE(kicks.size(), 2);
+    EXPECT_TRUE(ZubAudioProcessor::listUserKickFolders().contains("Deep"));
+}
+
+TEST_F(KickLibraryTest, FactoryFolderIsFoundBesideTheBundleOrTheProgram)
+{
+    const auto bundleModule = temp.getChildFile("plugins/ZUB.vst3/Contents/x86_64-linux/ZUB.so");
+    touch(bundleModule);
+    const auto program = temp.getChildFile("bin/ZUB");
+    touch(program);
+    const auto programData = temp.getChildFile("opt");
+    const auto besideBundle = temp.getChildFile("plugins/ZUB Presets");
+    const auto besideProgram = temp.getChildFile("bin/ZUB Presets");
+    const auto shared = programData.getChildFile("Quarrow/ZUB/Presets");
+
+    // Neither folder exists: the bundle's sibling is still the answer.
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(bundleModule, programData), besideBundle);
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(program, programData), besideProgram);
+
+    ASSERT_TRUE(shared.createDirectory());
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(bundleModule, programData), shared);
+
+    ASSERT_TRUE(besideBundle.createDirectory());
+    ASSERT_TRUE(besideProgram.createDirectory());
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(bundleModule, programData), besideBundle);
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(program, programData), besideProgram);
+
+    // A bundle name in any letter case counts; a missing module file falls back to its folder.
+    const auto upper = temp.getChildFile("up/ZUB.VST3/Contents/x86_64-linux/ZUB.so");
+    touch(upper);
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(upper, programData), shared);
+    ASSERT_TRUE(temp.getChildFile("up/ZUB Presets").createDirectory());
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(upper, programData), temp.getChildFile("up/ZUB Presets"));
+    EXPECT_EQ(KickLibrary::findFactoryKicksFolder(temp.getChildFile("gone/ZUB.so"), programData), shared);
+}

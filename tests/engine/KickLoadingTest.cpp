@@ -1,0 +1,145 @@
+#include "engine/KickLibrary.h"
+#include "support/TestKicks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int block = 256;
+
+juce::MidiBuffer noteOn()
+{
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 0);
+    return midi;
+}
+
+float peakOf(const juce::AudioBuffer<float>& buffer)
+{
+    return buffer.getMagnitude(0, 0, buffer.getNumSamples());
+}
+
+class KickLoadingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile("loading");
+        ASSERT_TRUE(folder.createDirectory());
+        quiet = folder.getChildFile("quiet.wav");
+        loud = folder.getChildFile("loud.wav");
+        ASSERT_TRUE(TestKicks::writeWav(quiet, std::vector<float>(22050, 0.2f), rate, 32));
+        ASSERT_TRUE(TestKicks::writeWav(loud, std::vector<float>(22050, 0.6f), rate, 32));
+        processor.prepareToPlay(rate, block);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File folder, quiet, loud;
+    ZubAudioProcessor processor;
+};
+} // namespace
+
+TEST_F(KickLoadingTest, StartsWithoutAKickWhenNoFactoryFolderExists)
+{
+    ASSERT_FALSE(ZubAudioProcessor::getFactoryKicksFolder().isDirectory());
+    EXPECT_EQ(processor.sample.buffer.getNumSamples(), 0);
+    EXPECT_TRUE(processor.currentSamplePath.isEmpty());
+    EXPECT_FALSE(processor.getCurrentKey().valid);
+    EXPECT_EQ(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.0f);
+}
+
+TEST_F(KickLoadingTest, LoadInstallsTheKickItsPathAndItsKey)
+{
+    KickRecipe recipe;
+    recipe.settledHz = 55.0;
+    recipe.click = 0.0;
+    const auto kick = folder.getChildFile("A1.wav");
+    ASSERT_TRUE(TestKicks::writeWav(kick, KickSynth::render(recipe, rate), rate));
+
+    ASSERT_TRUE(processor.loadSample(kick));
+    EXPECT_EQ(processor.currentSamplePath, kick.getFullPathName());
+    EXPECT_EQ(processor.sample.name, "A1.wav");
+    EXPECT_EQ(processor.sample.buffer.getNumSamples(), static_cast<int>(recipe.lengthSeconds * rate));
+    const auto key = processor.getCurrentKey();
+    ASSERT_TRUE(key.valid);
+    EXPECT_EQ(key.note, 33);
+    EXPECT_GT(TestKicks::renderBlock(processor, block, noteOn()).getMagnitude(1, 0, block), 0.1f);
+}
+
+TEST_F(KickLoadingTest, AFailedLoadKeepsTheSoundingKickItsPathAndKey)
+{
+    ASSERT_TRUE(processor.loadSample(quiet));
+    const auto keyBefore = processor.getCurrentKey();
+    TestKicks::renderBlock(processor, block, noteOn());
+
+    const auto fake = folder.getChildFile("fake.wav");
+    ASSERT_TRUE(fake.replaceWithText("words"));
+    for (const auto& file : {fake, folder, folder.getChildFile("missing.wav")})
+        EXPECT_FALSE(processor.loadSample(file));
+
+    EXPECT_EQ(processor.currentSamplePath, quiet.getFullPathName());
+    EXPECT_EQ(processor.sample.name, "quiet.wav");
+    EXPECT_EQ(processor.getCurrentKey().valid, keyBefore.valid);
+    EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block)), 0.2f, 0.02f);
+}
+
+TEST_F(KickLoadingTest, LoadingSilencesTheOldKickAndTheNextNotePlaysTheNewOne)
+{
+    ASSERT_TRUE(processor.loadSample(quiet));
+    EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.2f, 0.02f);
+
+    ASSERT_TRUE(processor.loadSample(loud));
+    EXPECT_FALSE(processor.voice.playing);
+    EXPECT_LT(peakOf(TestKicks::renderBlock(processor, block)), 1.0e-3f);
+    EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.6f, 0.03f);
+    EXPECT_EQ(processor.sample.name, "loud.wav");
+}
+
+TEST_F(KickLoadingTest, LoadingWhileAudioRunsNeverGlitches)
+{
+    std::atomic<bool> running{true};
+    std::atomic<int> bad{0};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, block);
+            juce::MidiBuffer midi;
+            midi.ensureSize(4096);
+            while (running.load())
+            {
+                midi.clear();
+                if (blocks.load() % 8 == 0)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 17);
+                processor.processBlock(buffer, midi);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const float s = buffer.getSample(c, i);
+                        // Each kick is a constant level; anything else is a torn read.
+                        if (!std::isfinite(s) || std::abs(s) > 0.65f)
+                            ++bad;
+                    }
+                ++blocks;
+            }
+        });
+
+    int loads = 0;
+    for (int i = 0; i < 40; ++i)
+        loads += processor.loadSample(i % 2 == 0 ? loud : quiet) ? 1 : 0;
+    while (blocks.load() < 200)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+
+    EXPECT_EQ(loads, 40);
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(processor.sample.name, "quiet.wav");
+    EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.2f, 0.02f);
+}
