@@ -7,6 +7,7 @@
 #include "PunchProcessor.h"
 #include "ToneTilt.h"
 #include "TransientShaper.h"
+#include "kit/VersionChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -80,6 +81,8 @@ public:
     TransientShaper transientShaper;
     PunchProcessor punch;
     ToneTilt tone;
+    orv::VersionChecker versionChecker{
+        {ZUB_UPDATE_URL, {ZUB_TRUSTED_DOWNLOAD_PREFIX_1, ZUB_TRUSTED_DOWNLOAD_PREFIX_2}}};
 
     // The loaded kick's key, guarded by keyLock.
     KeyResult currentKey;
