@@ -75,7 +75,8 @@ bool KeyCache::lookup(const juce::String& path, KeyResult& out)
             return true;
         }
 
-        const bool queued = std::any_of(queue.begin(), queue.end(),
+        const bool queued = analysing.equalsIgnoreCase(path) ||
+                            std::any_of(queue.begin(), queue.end(),
                                         [&path](const juce::String& p) { return p.equalsIgnoreCase(path); });
         if (!queued)
             queue.push_back(path);
@@ -95,6 +96,7 @@ void KeyCache::run()
             {
                 path = queue.front();
                 queue.pop_front();
+                analysing = path;
             }
         }
 
@@ -116,6 +118,7 @@ void KeyCache::run()
         {
             const juce::ScopedLock sl(lock);
             entries[path] = {stamp.size, stamp.modified, juce::Time::getMillisecondCounter(), result};
+            analysing.clear();
             dirty = true;
             remaining = queue.size();
         }

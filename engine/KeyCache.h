@@ -45,11 +45,13 @@ public:
 private:
     void postNotification();
 
-    // Guards entries, queue, dirty and cacheFile; formatManager, lastNotify and lastSave belong
+    // Guards entries, queue, analysing, dirty and cacheFile; formatManager, lastNotify and lastSave belong
     // to the cache's thread alone.
     juce::CriticalSection lock;
     std::map<juce::String, Entry> entries;
     std::deque<juce::String> queue;
+    // The path taken out of the queue and not stored yet counts as queued.
+    juce::String analysing;
     juce::AudioFormatManager formatManager;
     std::atomic<bool> notifyPending{false};
     juce::File cacheFile;
