@@ -5,7 +5,10 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+# Each compiler process of the framework's modules takes up to about 2 GB.
+memory_jobs=$(($(awk '/MemTotal/ {print $2}' /proc/meminfo) / 2097152))
+jobs=$(($(nproc) < memory_jobs ? $(nproc) : memory_jobs))
+((jobs > 0)) || jobs=1
 
 packages=(
     cmake ninja-build g++ pkg-config ccache
