@@ -68,3 +68,39 @@ TEST_F(Vst3HostTest, HasOneStereoOutputAndTheSixParameters)
     for (const auto* name : {"Transient", "Punch", "Length", "Tone", "Tune", "Output"})
         EXPECT_TRUE(names.contains(name)) << name;
 }
+
+TEST_F(Vst3HostTest, PlaysTheFirstFactoryKickAndThenFallsSilent)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int noteOffset = 100;
+    auto plugin = loadZub(rate, block);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(rate, block);
+
+    // Three seconds: the kick, its tail and the silence after it.
+    const int blocks = static_cast<int>(3.0 * rate) / block;
+    juce::AudioBuffer<float> output(2, blocks * block);
+    juce::AudioBuffer<float> buffer(2, block);
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), noteOffset);
+        buffer.clear();
+        plugin->processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            output.copyFrom(c, b * block, buffer, c, 0, block);
+    }
+    plugin->releaseResources();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(output.getMagnitude(c, 0, noteOffset), 0.0f) << "sound before the note";
+        EXPECT_GT(output.getMagnitude(c, noteOffset, 64), 0.01f) << "the kick starts with the note";
+        EXPECT_GT(output.getMagnitude(c, noteOffset, static_cast<int>(0.2 * rate)), 0.3f);
+        const int lastSecond = output.getNumSamples() - static_cast<int>(rate);
+        EXPECT_LT(output.getMagnitude(c, lastSecond, static_cast<int>(rate)), 1.0e-6f)
+            << "silence after the kick";
+    }
+}
