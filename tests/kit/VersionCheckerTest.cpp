@@ -394,6 +394,8 @@ TEST(VersionChecker, AThreadThatCannotStartStillCallsBack)
     checker->applyUpdateInfo({true, "1.4.0", ""});
 
     // With 2 MiB of address space to spare, the heap still grows but no thread stack can be mapped.
+    // This needs a process in which no thread has ended yet (the C library reuses their stacks), as
+    // ctest gives every case.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
     const auto threadsBefore = countThreads();
