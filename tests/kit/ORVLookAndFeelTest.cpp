@@ -302,15 +302,17 @@ TEST_F(ORVLookAndFeelTest, TooltipDrawsItsBoxAndKeepsItsLinesAtTheSizeItAskedFor
     {
         const auto bounds = lookAndFeel.getTooltipBounds(text, {10, 10}, {0, 0, 1000, 1000});
 
-        // Room below the box: text that wrapped onto an extra line would show there.
-        juce::Image image(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight() + 30, true);
+        juce::Image image(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight() + 2, true);
         juce::Graphics g(image);
         lookAndFeel.drawTooltip(g, text, bounds.getWidth(), bounds.getHeight());
-        int inkBelow = 0;
-        for (int y = bounds.getHeight() + 2; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                inkBelow += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
-        EXPECT_EQ(inkBelow, 0) << text;
+
+        // Text kept on its measured lines stays inside the padding; an extra line would spill into it.
+        int textInPadding = 0;
+        for (int y = 2; y < bounds.getHeight() - 2; ++y)
+            for (int x = 2; x < bounds.getWidth() - 2; ++x)
+                if (y < 6 || y >= bounds.getHeight() - 6)
+                    textInPadding += image.getPixelAt(x, y).getBrightness() > 0.4f ? 1 : 0;
+        EXPECT_EQ(textInPadding, 0) << text;
 
         EXPECT_TRUE(pixelIs(image, 4, 4, Palette::panelFill.colour())) << text;
         EXPECT_TRUE(pixelIs(image, bounds.getWidth() / 2.0f, 0, Palette::outline.colour())) << text;
