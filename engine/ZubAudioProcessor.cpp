@@ -5,6 +5,7 @@
 #include "KickLibrary.h"
 #include "ParameterIds.h"
 #include "SoftClip.h"
+#include "window/ZubAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -103,7 +104,8 @@ bool ZubAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* ZubAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    orv::darkMode = uiDarkMode;
+    return new ZubAudioProcessorEditor(*this);
 }
 
 bool ZubAudioProcessor::hasEditor() const

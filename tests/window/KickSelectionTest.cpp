@@ -1,0 +1,320 @@
+#include "WindowFixture.h"
+#include "engine/FavouritesStore.h"
+#include "engine/ParameterIds.h"
+
+namespace
+{
+struct Knobs
+{
+    float transient, punch, length, tone, tune, output;
+};
+} // namespace
+
+// Three user kicks: two at the top of User Kicks and one in the folder "Deep".
+class KickSelectionTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        alpha = writeUserKick("Alpha.wav", 55.0);
+        bravo = writeUserKick("Bravo.wav", 62.0);
+        deep = writeUserKick("Deep/Charlie.wav", 70.0);
+        openEditor();
+    }
+
+    void setKnobs(const Knobs& k)
+    {
+        setParameter(ParameterIds::transient, k.transient);
+        setParameter(ParameterIds::punch, k.punch);
+        setParameter(ParameterIds::length, k.length);
+        setParameter(ParameterIds::tone, k.tone);
+        setParameter(ParameterIds::tune, k.tune);
+        setParameter(ParameterIds::outputGain, k.output);
+    }
+
+    void expectKnobs(const Knobs& k)
+    {
+        EXPECT_FLOAT_EQ(parameter(ParameterIds::transient), k.transient);
+        EXPECT_FLOAT_EQ(parameter(ParameterIds::punch), k.punch);
+        EXPECT_FLOAT_EQ(parameter(ParameterIds::length), k.length);
+        EXPECT_FLOAT_EQ(parameter(ParameterIds::tone), k.tone);
+        EXPECT_NEAR(parameter(ParameterIds::tune), k.tune, 1e-4);
+        EXPECT_NEAR(parameter(ParameterIds::outputGain), k.output, 1e-4);
+    }
+
+    juce::String loaded() const { return processor->currentSamplePath; }
+
+    juce::File alpha, bravo, deep;
+};
+
+TEST_F(KickSelectionTest, ListsEveryKickInTheSelectorTheMapAndTheBrowser)
+{
+    auto& c = content();
+    ASSERT_EQ(c.kickFilesById.size(), 3u);
+    EXPECT_EQ(c.kickFilesById.at(1), alpha.getFullPathName()) << "natural order of relative paths";
+    EXPECT_EQ(c.kickFilesById.at(2), bravo.getFullPathName());
+    EXPECT_EQ(c.kickFilesById.at(3), deep.getFullPathName());
+    EXPECT_EQ(c.kickSelector.getNumItems(), 3);
+    EXPECT_EQ(c.kickSelector.getItemText(0), "ALPHA");
+    EXPECT_EQ(c.kickSelector.getItemText(2), "CHARLIE");
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 0);
+    EXPECT_EQ(c.kickNameLabel.getText(), "Choose a kick...");
+    EXPECT_EQ(c.kickBrowser.getVisibleKicks().size(), 3u);
+    EXPECT_TRUE(loaded().isEmpty());
+}
+
+TEST_F(KickSelectionTest, ChoosingAKickPushesOneStepLoadsItAndResetsOnlyTheShapingKnobs)
+{
+    auto& c = content();
+    c.selectKick(alpha);
+    ASSERT_EQ(loaded(), alpha.getFullPathName());
+    const auto stepsBefore = processor->undoStack.size();
+
+    setKnobs({0.7f, 0.6f, 0.3f, -0.5f, 3.0f, -6.0f});
+    c.kickBrowser.onKickChosen(bravo);
+
+    EXPECT_EQ(processor->undoStack.size(), stepsBefore + 1);
+    EXPECT_EQ(loaded(), bravo.getFullPathName());
+    EXPECT_EQ(processor->sample.name, "Bravo.wav");
+    expectKnobs({0.0f, 0.0f, 1.0f, 0.0f, 3.0f, -6.0f});
+    EXPECT_EQ(c.kickNameLabel.getText(), "BRAVO");
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 2);
+    EXPECT_FALSE(c.waveform.getPeaks().empty());
+
+    c.refreshUndoRedoButtons();
+    EXPECT_TRUE(c.undoButton.isEnabled());
+    EXPECT_FALSE(c.redoButton.isEnabled());
+}
+
+TEST_F(KickSelectionTest, ChoosingTheLoadedKickAgainChangesNothing)
+{
+    auto& c = content();
+    c.selectKick(bravo);
+    setKnobs({0.4f, 0.2f, 0.5f, 0.1f, -2.0f, -3.0f});
+    const auto steps = processor->undoStack.size();
+
+    c.selectKick(bravo);
+
+    EXPECT_EQ(processor->undoStack.size(), steps);
+    expectKnobs({0.4f, 0.2f, 0.5f, 0.1f, -2.0f, -3.0f});
+}
+
+TEST_F(KickSelectionTest, AKickOutsideTheListIsNotLoaded)
+{
+    const auto stray =
+        writeKick(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                      .getChildFile("zub-stray-" + juce::String(juce::Random::getSystemRandom().nextInt()))
+                      .getChildFile("Stray.wav"));
+    content().selectKick(stray);
+    EXPECT_TRUE(loaded().isEmpty());
+    EXPECT_TRUE(processor->undoStack.empty());
+    stray.getParentDirectory().deleteRecursively();
+}
+
+TEST_F(KickSelectionTest, UndoBringsBackTheKickAndItsKnobsWithoutLoadingAgain)
+{
+    auto& c = content();
+    c.selectKick(alpha);
+    setKnobs({0.7f, 0.6f, 0.3f, -0.5f, 3.0f, -6.0f});
+    c.selectKick(bravo);
+
+    c.undoButton.onClick();
+
+    EXPECT_EQ(loaded(), alpha.getFullPathName());
+    expectKnobs({0.7f, 0.6f, 0.3f, -0.5f, 3.0f, -6.0f});
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
+    EXPECT_EQ(c.kickNameLabel.getText(), "ALPHA");
+    EXPECT_TRUE(c.redoButton.isEnabled());
+
+    c.redoButton.onClick();
+    EXPECT_EQ(loaded(), bravo.getFullPathName());
+    EXPECT_EQ(c.kickNameLabel.getText(), "BRAVO");
+    expectKnobs({0.0f, 0.0f, 1.0f, 0.0f, 3.0f, -6.0f});
+}
+
+TEST_F(KickSelectionTest, UndoWithNothingToUndoChangesNothing)
+{
+    auto& c = content();
+    c.refreshUndoRedoButtons();
+    ASSERT_FALSE(c.undoButton.isEnabled());
+    setKnobs({0.3f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f});
+
+    c.undoButton.onClick();
+
+    EXPECT_FALSE(c.undoButton.isEnabled());
+    EXPECT_TRUE(loaded().isEmpty());
+    EXPECT_FLOAT_EQ(parameter(ParameterIds::transient), 0.3f);
+}
+
+TEST_F(KickSelectionTest, RandomisePushesAStepAndEnablesUndo)
+{
+    auto& c = content();
+    c.randomiseButton.onClick();
+    EXPECT_EQ(processor->undoStack.size(), 1u);
+    EXPECT_TRUE(c.undoButton.isEnabled());
+}
+
+TEST_F(KickSelectionTest, SteppingWrapsWithinWhatTheBrowserShows)
+{
+    auto& c = content();
+    c.selectKick(deep);
+
+    struct Step
+    {
+        int delta;
+        juce::File expected;
+    };
+
+    // ALL KICKS: Alpha, Bravo, Deep/Charlie.
+    for (const auto& step : {Step{+1, alpha}, Step{+1, bravo}, Step{+1, deep}, Step{-1, bravo}})
+    {
+        c.stepKick(step.delta);
+        EXPECT_EQ(loaded(), step.expected.getFullPathName());
+    }
+
+    // USER at the top: Alpha, Bravo.
+    c.kickBrowser.showUserKicks();
+    for (const auto& step : {Step{+1, alpha}, Step{-1, bravo}, Step{-1, alpha}})
+    {
+        c.stepKick(step.delta);
+        EXPECT_EQ(loaded(), step.expected.getFullPathName());
+    }
+
+    // USER in "Deep": a single kick steps onto itself and pushes nothing.
+    c.kickBrowser.setCurrentFolder("Deep");
+    c.stepKick(+1);
+    EXPECT_EQ(loaded(), deep.getFullPathName());
+    const auto steps = processor->undoStack.size();
+    c.stepKick(+1);
+    EXPECT_EQ(processor->undoStack.size(), steps);
+}
+
+TEST_F(KickSelectionTest, SteppingOnAnEmptyTabDoesNothing)
+{
+    auto& c = content();
+    c.selectKick(alpha);
+    c.kickBrowser.setCurrentFolder("Nowhere");
+    c.kickBrowser.showUserKicks();
+    ASSERT_TRUE(c.kickBrowser.getVisibleKicks().empty());
+    const auto steps = processor->undoStack.size();
+
+    c.stepKick(+1);
+
+    EXPECT_EQ(loaded(), alpha.getFullPathName());
+    EXPECT_EQ(processor->undoStack.size(), steps);
+}
+
+TEST_F(KickSelectionTest, FavouriteStarFollowsTheLoadedKick)
+{
+    auto& c = content();
+    c.toggleFavourite();
+    EXPECT_FALSE(c.isFavourite) << "no kick loaded: nothing to star";
+    EXPECT_TRUE(processor->favourites.isEmpty());
+
+    c.selectKick(deep);
+    c.toggleFavourite();
+    EXPECT_TRUE(c.isFavourite);
+    EXPECT_TRUE(processor->favourites.contains("Deep/Charlie.wav"));
+    EXPECT_TRUE(FavouritesStore::read().contains("Deep/Charlie.wav")) << "shared with other instances";
+
+    c.selectKick(alpha);
+    EXPECT_FALSE(c.isFavourite);
+    c.kickBrowser.onKickChosen(deep);
+    EXPECT_TRUE(c.isFavourite);
+
+    c.favouriteStar.onClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
+                                             0.0f, 0.0f, 0.0f, 0.0f, &c.favouriteStar, &c.favouriteStar,
+                                             juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
+                                             1, false));
+    EXPECT_FALSE(c.isFavourite);
+    EXPECT_FALSE(FavouritesStore::read().contains("Deep/Charlie.wav"));
+}
+
+TEST_F(KickSelectionTest, ARestoredStateReSelectsTheKickWithoutLoadingOrResetting)
+{
+    auto& c = content();
+    c.selectKick(alpha);
+    setKnobs({0.5f, 0.5f, 0.5f, 0.5f, 1.0f, -1.0f});
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+
+    c.selectKick(bravo);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    const auto steps = processor->undoStack.size();
+    TestKicks::pumpMessages(50);
+
+    EXPECT_EQ(loaded(), alpha.getFullPathName());
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
+    EXPECT_EQ(c.kickNameLabel.getText(), "ALPHA");
+    expectKnobs({0.5f, 0.5f, 0.5f, 0.5f, 1.0f, -1.0f});
+    EXPECT_EQ(processor->undoStack.size(), steps);
+}
+
+// Two kicks may share a file name in different folders; the window must follow the one loaded.
+class NamesakeTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        inDeep = writeUserKick("Deep/Kick 1.wav", 55.0);
+        atTop = writeUserKick("Kick 1.wav", 70.0);
+        openEditor();
+    }
+
+    juce::File inDeep, atTop;
+};
+
+TEST_F(NamesakeTest, TheLoadedPathDecidesTheSelectionBeforeTheFileName)
+{
+    auto& c = content();
+    ASSERT_EQ(c.kickFilesById.at(1), inDeep.getFullPathName());
+    ASSERT_EQ(c.kickFilesById.at(2), atTop.getFullPathName());
+
+    c.selectKick(inDeep);
+    c.rebuildKickList();
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
+
+    c.selectKick(atTop);
+    EXPECT_EQ(processor->currentSamplePath, atTop.getFullPathName()) << "the namesake is really loaded";
+    c.rebuildKickList();
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 2);
+
+    processor->undo();
+    EXPECT_EQ(processor->currentSamplePath, inDeep.getFullPathName());
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
+}
+
+TEST_F(NamesakeTest, AKickMatchedOnlyByItsFileNameIsLoadedWhenChosen)
+{
+    const auto outside = writeKick(
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Elsewhere/Kick 1.wav"));
+    ASSERT_TRUE(processor->loadSample(outside));
+    auto& c = content();
+    c.rebuildKickList();
+    const int shown = c.kickSelector.getSelectedId();
+    ASSERT_NE(shown, 0) << "the file name still finds a listed kick";
+
+    const auto chosen = juce::File(c.kickFilesById.at(shown));
+    const auto steps = processor->undoStack.size();
+    c.selectKick(chosen);
+
+    EXPECT_EQ(processor->currentSamplePath, chosen.getFullPathName());
+    EXPECT_EQ(processor->undoStack.size(), steps + 1);
+}
+
+TEST_F(WindowFixture, EveryListedKickGetsANameAndASelectorItem)
+{
+    writeUserKick(".wav");
+    writeUserKick("Plain.wav");
+    openEditor();
+    auto& c = content();
+
+    EXPECT_EQ(c.kickSelector.getNumItems(), static_cast<int>(c.kickFilesById.size()));
+    for (const auto& [id, path] : c.kickFilesById)
+    {
+        EXPECT_TRUE(c.getKickDisplayName(juce::File(path)).isNotEmpty()) << path;
+        EXPECT_TRUE(c.kickSelector.getItemText(c.kickSelector.indexOfItemId(id)).isNotEmpty());
+    }
+    EXPECT_EQ(c.getKickDisplayName(userKick("Plain.wav")), "PLAIN");
+    EXPECT_EQ(c.getKickDisplayName(juce::File("/opt/Factory/ORV_Kick_Punchy_12.wav")), "KICK PUNCHY 12");
+}

@@ -1,0 +1,101 @@
+#include "ZubAudioProcessorEditor.h"
+
+#include "engine/ApproximatelyEqual.h"
+#include "engine/UiSettings.h"
+
+namespace
+{
+constexpr int tooltipDelayMs = 700;
+} // namespace
+
+ZubAudioProcessorEditor::ZubAudioProcessorEditor(ZubAudioProcessor& processorToUse)
+    : juce::AudioProcessorEditor(processorToUse), audioProcessor(processorToUse), content(processorToUse)
+{
+    addAndMakeVisible(content);
+
+    content.onUiScaleChanged = [this](float scale) { setUiScale(scale); };
+    content.onDarkModeChanged = [this](bool dark) { setDarkMode(dark); };
+    content.onShowTooltipsChanged = [this](bool on) { setShowTooltips(on); };
+
+    setUiScale(audioProcessor.uiScale);
+    content.settingsPanel.setDarkMode(audioProcessor.uiDarkMode);
+    setShowTooltips(audioProcessor.showTooltips);
+
+    audioProcessor.versionChecker.addChangeListener(this);
+}
+
+ZubAudioProcessorEditor::~ZubAudioProcessorEditor()
+{
+    audioProcessor.versionChecker.removeChangeListener(this);
+    removeTooltipWindow();
+}
+
+void ZubAudioProcessorEditor::setUiScale(float scale)
+{
+    uiScale = sanitiseUiScale(scale);
+    content.setTransform(juce::AffineTransform::scale(uiScale));
+    setSize(juce::roundToInt(static_cast<float>(ZubEditorContent::panelWidth) * uiScale),
+            juce::roundToInt(static_cast<float>(ZubEditorContent::panelHeight) * uiScale));
+    content.settingsPanel.setWindowScale(uiScale);
+
+    const float stored = sanitiseUiScale(uiScale);
+    if (!orv::approximatelyEqual(stored, audioProcessor.uiScale))
+    {
+        audioProcessor.uiScale = stored;
+        ZubAudioProcessor::writeUiSetting("uiScale", static_cast<double>(stored));
+    }
+}
+
+void ZubAudioProcessorEditor::setDarkMode(bool dark)
+{
+    orv::darkMode = dark;
+    content.applyTheme();
+    content.settingsPanel.setDarkMode(dark);
+
+    if (audioProcessor.uiDarkMode != dark)
+    {
+        audioProcessor.uiDarkMode = dark;
+        ZubAudioProcessor::writeUiSetting("uiDarkMode", dark);
+    }
+}
+
+void ZubAudioProcessorEditor::setShowTooltips(bool on)
+{
+    if (on && tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(this, tooltipDelayMs);
+        // The editor has no look and feel of its own; the tips are drawn by the panel's.
+        tooltipWindow->setLookAndFeel(&content.lookAndFeel);
+    }
+    else if (!on)
+    {
+        removeTooltipWindow();
+    }
+
+    content.settingsPanel.setTooltipsOn(on);
+
+    if (audioProcessor.showTooltips != on)
+    {
+        audioProcessor.showTooltips = on;
+        ZubAudioProcessor::writeUiSetting("showTooltips", on);
+    }
+}
+
+void ZubAudioProcessorEditor::removeTooltipWindow()
+{
+    if (tooltipWindow == nullptr)
+        return;
+    tooltipWindow->setLookAndFeel(nullptr);
+    tooltipWindow.reset();
+}
+
+void ZubAudioProcessorEditor::resized()
+{
+    content.setBounds(0, 0, content.getWidth(), content.getHeight());
+}
+
+void ZubAudioProcessorEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    if (source == &audioProcessor.versionChecker)
+        content.settingsPanel.refreshUpdateStatus();
+}

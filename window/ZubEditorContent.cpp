@@ -1,0 +1,1034 @@
+#include "ZubEditorContent.h"
+
+#include "BinaryData.h"
+#include "ValueTexts.h"
+#include "engine/ApproximatelyEqual.h"
+#include "engine/FavouritesStore.h"
+#include "engine/KickDisplayName.h"
+#include "engine/ParameterIds.h"
+#include "kit/DrawStar.h"
+#include "kit/Fonts.h"
+#include "kit/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using orv::Palette;
+namespace Fonts = orv::Fonts;
+
+// Geometry of the panel, in its own 400 x 710 pixels.
+namespace Layout
+{
+const juce::Rectangle<int> wholePanel{0, 0, ZubEditorContent::panelWidth, ZubEditorContent::panelHeight};
+const juce::Rectangle<int> nameBox{20, 123, 360, 37};
+const juce::Rectangle<int> previousArrow{20, 123, 45, 37};
+const juce::Rectangle<int> nextArrow{335, 123, 45, 37};
+const juce::Rectangle<int> favouriteStar{73, 133, 17, 17};
+const juce::Rectangle<int> kickName{107, 123, 186, 37};
+const juce::Rectangle<int> browseArea{90, 123, 245, 37};
+const juce::Rectangle<int> detectedKey{293, 123, 36, 37};
+const juce::Rectangle<int> waveform{93, 317, 214, 214};
+const juce::Rectangle<int> outputValue{35, 628, 62, 20};
+const juce::Rectangle<int> tuneSlider{20, 554, 360, 20};
+const juce::Rectangle<int> tuneValue{240, 536, 140, 14};
+const juce::Rectangle<int> outputSlider{116, 612, 246, 20};
+const juce::Rectangle<int> outputMeter{116, 639, 246, 9};
+const juce::Rectangle<int> gearButton{352, 22, 20, 20};
+
+constexpr int knobColumnWidth = 90;
+constexpr int knobSliderX = 31;
+constexpr int knobLabelX = 20;
+constexpr int headerButtonX = 26;
+constexpr int headerButtonStep = 26;
+constexpr int headerButtonY = 22;
+constexpr int headerButtonSize = 20;
+
+juce::Rectangle<int> knobSlider(int i)
+{
+    return {knobSliderX + knobColumnWidth * i, 212, 68, 68};
+}
+
+juce::Rectangle<int> knobCaption(int i)
+{
+    return {knobLabelX + knobColumnWidth * i, 182, knobColumnWidth, 16};
+}
+
+juce::Rectangle<int> knobValue(int i)
+{
+    return {knobLabelX + knobColumnWidth * i, 280, knobColumnWidth, 17};
+}
+
+juce::Rectangle<int> headerButton(int i)
+{
+    return {headerButtonX + headerButtonStep * i, headerButtonY, headerButtonSize, headerButtonSize};
+}
+
+// Painted decoration.
+const juce::Rectangle<float> title{63.0f, 16.0f, 274.0f, 68.0f};
+const juce::Rectangle<float> tagline{40.0f, 93.0f, 320.0f, 22.0f};
+constexpr float upperRuleY = 117.0f;
+constexpr float lowerRuleY = 672.0f;
+const juce::Rectangle<float> nameBoxOutline{20.5f, 123.5f, 359.0f, 36.0f};
+const juce::Rectangle<float> tuneCaption{20.0f, 536.0f, 140.0f, 14.0f};
+const juce::Rectangle<float> rulerLowLabel{20.0f, 578.0f, 40.0f, 12.0f};
+const juce::Rectangle<float> rulerHighLabel{340.0f, 578.0f, 40.0f, 12.0f};
+const juce::Rectangle<float> outputPanel{20.0f, 599.0f, 360.0f, 65.0f};
+const juce::Rectangle<float> outputPanelOutline{20.5f, 599.5f, 359.0f, 64.0f};
+const juce::Rectangle<float> outputCaption{35.0f, 610.0f, 62.0f, 14.0f};
+const juce::Rectangle<float> credit{20.0f, 683.0f, 360.0f, 16.0f};
+const juce::Rectangle<float> toast{105.0f, 407.0f, 190.0f, 34.0f};
+} // namespace Layout
+
+constexpr int timerIntervalMs = 33;
+constexpr juce::uint32 flashLengthMs = 450;
+constexpr float titleAngleDegrees = -2.5f;
+constexpr float titleStrokeThickness = 3.8f;
+constexpr float boxCornerSize = 7.0f;
+constexpr float dividerBrightening = 0.35f;
+constexpr float screwDiameter = 11.0f;
+constexpr float screwInset = 16.0f;
+constexpr int rulerTicks = 24;
+constexpr float rulerFirstTickX = 26.0f;
+constexpr float rulerSpan = 348.0f;
+constexpr float rulerTickY = 571.0f;
+constexpr int rulerSemitones = 12;
+constexpr float captionKerning = 0.13636364f;
+
+constexpr juce::uint8 disabledArrowAlpha = 0x4c;
+constexpr juce::uint8 rulerTickAlpha = 0x61;
+constexpr juce::uint8 rulerLabelAlpha = 0xcc;
+constexpr juce::uint8 veilAlpha = 0x8c;
+constexpr juce::uint8 toastAlpha = 0xeb;
+constexpr juce::uint8 idleGearAlpha = 0xb2;
+constexpr juce::uint8 disabledIconAlpha = 0x47;
+constexpr juce::uint32 screwSlotDark = 0x99e9dac2;
+constexpr juce::uint32 screwSlotLight = 0x99242420;
+constexpr juce::uint32 screwTopDark = 0xff6b6660;
+constexpr juce::uint32 screwBottomDark = 0xff191714;
+constexpr juce::uint32 screwTopLight = 0xffe4e2da;
+constexpr juce::uint32 screwBottomLight = 0xffa5a299;
+constexpr float grainOpacity = 0.12f;
+
+const juce::String chooseKickText{"Choose a kick..."};
+
+juce::Colour dividerColour()
+{
+    return Palette::divider.colour().brighter(dividerBrightening);
+}
+
+void setUpLabel(juce::Label& label, const juce::Font& font, juce::Justification justification)
+{
+    label.setFont(font);
+    label.setJustificationType(justification);
+    label.setBorderSize({});
+}
+
+void fillRoundedBox(juce::Graphics& g, juce::Rectangle<float> fill, juce::Rectangle<float> outline,
+                    float corner)
+{
+    g.setColour(Palette::panelFill.colour());
+    g.fillRoundedRectangle(fill, corner);
+    g.setColour(Palette::outline.colour());
+    g.drawRoundedRectangle(outline, corner, 1.0f);
+}
+} // namespace
+
+//==============================================================================
+void ZubEditorContent::ClickCatcher::mouseEnter(const juce::MouseEvent&)
+{
+    if (onHover)
+        onHover(true);
+}
+
+void ZubEditorContent::ClickCatcher::mouseExit(const juce::MouseEvent&)
+{
+    if (onHover)
+        onHover(false);
+}
+
+void ZubEditorContent::ClickCatcher::mouseUp(const juce::MouseEvent& e)
+{
+    if (onClick && getLocalBounds().contains(e.getPosition()))
+        onClick(e);
+}
+
+//==============================================================================
+ZubEditorContent::ZubEditorContent(ZubAudioProcessor& processorToUse)
+    : processor(processorToUse), kickBrowser(&processorToUse.favourites, &processorToUse.keyCache),
+      outputMeter([&engine = processorToUse]
+                  { return std::max(engine.meterLevelLeft.load(), engine.meterLevelRight.load()); }),
+      settingsPanel(processorToUse.versionChecker),
+      grainOverlay(
+          juce::ImageCache::getFromMemory(ZubBinary::grain_overlay_png, ZubBinary::grain_overlay_pngSize))
+{
+    setLookAndFeel(&lookAndFeel);
+
+    processor.keyCache.onChange = [this]
+    {
+        kickBrowser.repaint();
+        repaint(Layout::nameBox);
+    };
+
+    setWantsKeyboardFocus(true);
+
+    addChildComponent(kickSelector);
+    kickSelector.setTextWhenNoChoicesAvailable("No presets installed");
+    kickSelector.setTextWhenNothingSelected(chooseKickText);
+    kickSelector.setWantsKeyboardFocus(false);
+    kickSelector.onChange = [this] { loadChosenKick(); };
+
+    addAndMakeVisible(kickNameLabel);
+    kickNameLabel.setText(chooseKickText, juce::dontSendNotification);
+    kickNameLabel.setJustificationType(juce::Justification::centred);
+    kickNameLabel.setFont(Fonts::semiBold(16.5f).withExtraKerningFactor(0.04848485f));
+    kickNameLabel.setColour(juce::Label::textColourId, Palette::text.colour());
+    kickNameLabel.setInterceptsMouseClicks(false, false);
+    kickNameLabel.setMinimumHorizontalScale(0.75f);
+
+    addAndMakeVisible(browseArea);
+    browseArea.setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    browseArea.onClick = [this](const juce::MouseEvent&) { toggleKickBrowser(); };
+
+    addAndMakeVisible(favouriteStar);
+    favouriteStar.setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    favouriteStar.onClick = [this](const juce::MouseEvent&) { toggleFavourite(); };
+    favouriteStar.onHover = [this](bool hovered)
+    {
+        favouriteStarHovered = hovered;
+        repaint(Layout::nameBox);
+    };
+
+    addChildComponent(kickBrowser);
+    kickBrowser.onKickChosen = [this](juce::File kick) { selectKick(kick); };
+    kickBrowser.onFavouritesChanged = [this] { refreshFavouriteStar(); };
+
+    setUpKnobs();
+
+    addAndMakeVisible(waveform);
+    waveform.keyboardState = &processor.keyboardState;
+
+    setUpTuneAndOutput();
+
+    addAndMakeVisible(outputMeter);
+
+    addAndMakeVisible(gearButton);
+    gearButton.setWantsKeyboardFocus(false);
+    gearButton.onClick = [this]
+    {
+        settingsPanel.setVisible(!settingsPanel.isVisible());
+        if (settingsPanel.isVisible())
+            settingsPanel.toFront(false);
+    };
+
+    setUpHeader();
+
+    addChildComponent(settingsPanel);
+    installSettingsCallbacks();
+
+    addAndMakeVisible(grainOverlay);
+    grainOverlay.setInterceptsMouseClicks(false, false);
+    grainOverlay.toFront(false);
+
+    processor.onStateRestored = [this] { syncToCurrentKick(); };
+    installBrowserCallbacks();
+
+    rebuildKickList();
+    refreshWaveform();
+    startTimer(timerIntervalMs);
+    setSize(panelWidth, panelHeight);
+}
+
+ZubEditorContent::~ZubEditorContent()
+{
+    processor.keyCache.onChange = nullptr;
+    processor.onStateRestored = nullptr;
+    stopTimer();
+    setLookAndFeel(nullptr);
+}
+
+void ZubEditorContent::setUpKnobs()
+{
+    makeKnob(ParameterIds::transient, "TRANSIENT", transientText);
+    makeKnob(ParameterIds::punch, "PUNCH", transientText);
+    makeKnob(ParameterIds::length, "LENGTH", transientText);
+    makeKnob(ParameterIds::tone, "TONE", toneText);
+}
+
+void ZubEditorContent::setUpTuneAndOutput()
+{
+    addAndMakeVisible(tuneSlider);
+    tuneSlider.onDragStart = [this] { processor.pushUndoStep(); };
+    tuneSlider.getProperties().set(orv::ORVLookAndFeel::bipolarProperty, true);
+    tuneSlider.setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
+    tuneAttachment = std::make_unique<SliderAttachment>(processor.parameters, ParameterIds::tune, tuneSlider);
+    tuneSlider.onValueChange = [this] { updateTuneText(); };
+
+    addAndMakeVisible(tuneValueLabel);
+    setUpLabel(tuneValueLabel, Fonts::regular(16.0f).withExtraKerningFactor(0.0f),
+               juce::Justification::centredRight);
+    tuneValueLabel.setColour(juce::Label::textColourId, Palette::titleText.colour());
+    tuneValueLabel.setInterceptsMouseClicks(false, false);
+    updateTuneText();
+
+    addAndMakeVisible(outputSlider);
+    outputSlider.onDragStart = [this] { processor.pushUndoStep(); };
+    colourOutputSlider();
+    outputSlider.setDoubleClickReturnValue(true, 0.0, juce::ModifierKeys::altModifier);
+    outputAttachment =
+        std::make_unique<SliderAttachment>(processor.parameters, ParameterIds::outputGain, outputSlider);
+    outputSlider.onValueChange = [this] { updateOutputText(); };
+
+    addAndMakeVisible(outputValueLabel);
+    setUpLabel(outputValueLabel, Fonts::regular(16.0f).withExtraKerningFactor(0.0f),
+               juce::Justification::centredLeft);
+    outputValueLabel.setColour(juce::Label::textColourId, Palette::text.colour());
+    outputValueLabel.setInterceptsMouseClicks(false, false);
+    updateOutputText();
+}
+
+void ZubEditorContent::setUpHeader()
+{
+    for (auto* button : {&randomiseButton, &undoButton, &redoButton, &compareButton})
+    {
+        addAndMakeVisible(*button);
+        button->setWantsKeyboardFocus(false);
+    }
+
+    undoButton.setEnabled(false);
+    redoButton.setEnabled(false);
+
+    compareButton.setClickingTogglesState(true);
+    compareButton.setToggleState(processor.compareEnabled.load(), juce::dontSendNotification);
+
+    compareButton.onClick = [this] { processor.compareEnabled.store(compareButton.getToggleState()); };
+    randomiseButton.onClick = [this]
+    {
+        processor.randomise();
+        refreshUndoRedoButtons();
+    };
+    undoButton.onClick = [this]
+    {
+        processor.undo();
+        refreshUndoRedoButtons();
+    };
+    redoButton.onClick = [this]
+    {
+        processor.redo();
+        refreshUndoRedoButtons();
+    };
+}
+
+void ZubEditorContent::installSettingsCallbacks()
+{
+    settingsPanel.onClose = [this] { settingsPanel.setVisible(false); };
+    settingsPanel.onWindowScale = [this](float scale)
+    {
+        if (onUiScaleChanged)
+            onUiScaleChanged(scale);
+    };
+    settingsPanel.onThemeChanged = [this](bool dark)
+    {
+        if (onDarkModeChanged)
+            onDarkModeChanged(dark);
+    };
+    settingsPanel.onTooltipsChanged = [this](bool on)
+    {
+        if (onShowTooltipsChanged)
+            onShowTooltipsChanged(on);
+    };
+}
+
+void ZubEditorContent::installBrowserCallbacks()
+{
+    kickBrowser.onFolderChanged = [this] { refreshFavouriteStar(); };
+}
+
+//==============================================================================
+void ZubEditorContent::resized()
+{
+    previousArrowBounds = Layout::previousArrow;
+    nextArrowBounds = Layout::nextArrow;
+    favouriteStar.setBounds(Layout::favouriteStar);
+    kickNameLabel.setBounds(Layout::kickName);
+    browseArea.setBounds(Layout::browseArea);
+    kickSelector.setBounds(Layout::nameBox);
+
+    for (int i = 0; i < knobs.size(); ++i)
+    {
+        knobs[i]->slider.setBounds(Layout::knobSlider(i));
+        knobs[i]->caption.setBounds(Layout::knobCaption(i));
+        knobs[i]->valueLabel.setBounds(Layout::knobValue(i));
+    }
+
+    waveform.setBounds(Layout::waveform);
+    outputValueLabel.setBounds(Layout::outputValue);
+    tuneSlider.setBounds(Layout::tuneSlider);
+    tuneValueLabel.setBounds(Layout::tuneValue);
+    outputSlider.setBounds(Layout::outputSlider);
+    outputMeter.setBounds(Layout::outputMeter);
+
+    int i = 0;
+    for (auto* button : {&randomiseButton, &undoButton, &redoButton, &compareButton})
+        button->setBounds(Layout::headerButton(i++));
+
+    gearButton.setBounds(Layout::gearButton);
+    settingsPanel.setBounds(Layout::wholePanel);
+    kickBrowser.setBounds(Layout::wholePanel);
+    grainOverlay.setBounds(Layout::wholePanel);
+}
+
+void ZubEditorContent::applyTheme()
+{
+    lookAndFeel.applyTheme();
+    kickNameLabel.setColour(juce::Label::textColourId, Palette::text.colour());
+    colourOutputSlider();
+    outputValueLabel.setColour(juce::Label::textColourId, Palette::text.colour());
+    tuneValueLabel.setColour(juce::Label::textColourId, Palette::titleText.colour());
+    for (auto* knob : knobs)
+        colourKnob(*knob);
+    settingsPanel.applyTheme();
+    kickBrowser.applyTheme();
+
+    repaint();
+    for (auto* child : getChildren())
+        child->repaint();
+}
+
+void ZubEditorContent::colourKnob(Knob& knob)
+{
+    knob.slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent.colour());
+    knob.slider.setColour(juce::Slider::thumbColourId, Palette::accent.colour());
+    knob.caption.setColour(juce::Label::textColourId, Palette::titleText.colour());
+    knob.valueLabel.setColour(juce::Label::textColourId, Palette::secondaryText.colour());
+}
+
+void ZubEditorContent::colourOutputSlider()
+{
+    outputSlider.setColour(juce::Slider::trackColourId, Palette::accent.colour());
+    outputSlider.setColour(juce::Slider::backgroundColourId, Palette::sliderTrack.colour());
+    outputSlider.setColour(juce::Slider::thumbColourId, Palette::text.colour());
+}
+
+bool ZubEditorContent::hasPassed(juce::uint32 now, juce::uint32 deadline)
+{
+    return static_cast<juce::int32>(now - deadline) > 0;
+}
+
+void ZubEditorContent::timerCallback()
+{
+    const juce::uint32 elapsed = juce::Time::getMillisecondCounter() - processor.lastTriggerTime.load();
+    const float flash =
+        elapsed < flashLengthMs ? static_cast<float>(elapsed) / static_cast<float>(flashLengthMs) : 1.0f;
+    if (flash < 1.0f || waveformFlashing)
+    {
+        waveform.flashPhase = flash;
+        waveform.repaint();
+    }
+    waveformFlashing = flash < 1.0f;
+
+    refreshUndoRedoButtons();
+
+    if (statusMessage.isNotEmpty() && hasPassed(juce::Time::getMillisecondCounter(), statusExpiryMs))
+    {
+        statusMessage.clear();
+        repaint();
+    }
+}
+
+//==============================================================================
+ZubEditorContent::Knob* ZubEditorContent::makeKnob(const juce::String& parameterId,
+                                                   const juce::String& captionText, ValueText valueText)
+{
+    auto knob = std::make_unique<Knob>();
+
+    addAndMakeVisible(knob->slider);
+    knob->slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent.colour());
+    knob->slider.setColour(juce::Slider::thumbColourId, Palette::accent.colour());
+    knob->slider.onDragStart = [this] { processor.pushUndoStep(); };
+
+    if (auto* parameter = processor.parameters.getParameter(parameterId))
+    {
+        const auto range = processor.parameters.getParameterRange(parameterId);
+        const float defaultValue = range.snapToLegalValue(
+            range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue())));
+        knob->slider.setDoubleClickReturnValue(true, defaultValue, juce::ModifierKeys::altModifier);
+    }
+
+    knob->caption.setText(captionText, juce::dontSendNotification);
+    setUpLabel(knob->caption, Fonts::bold(13.0f).withExtraKerningFactor(0.023076924f),
+               juce::Justification::centred);
+    knob->caption.setColour(juce::Label::textColourId, Palette::titleText.colour());
+    knob->caption.setMinimumHorizontalScale(0.92f);
+    addAndMakeVisible(knob->caption);
+
+    setUpLabel(knob->valueLabel, Fonts::regular(14.0f).withExtraKerningFactor(0.0f),
+               juce::Justification::centred);
+    knob->valueLabel.setColour(juce::Label::textColourId, Palette::secondaryText.colour());
+    knob->valueLabel.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(knob->valueLabel);
+
+    knob->slider.onValueChange = [this, &knobRef = *knob, valueText]
+    { updateKnobValueText(knobRef, valueText); };
+    knob->attachment = std::make_unique<SliderAttachment>(processor.parameters, parameterId, knob->slider);
+    updateKnobValueText(*knob, valueText);
+
+    return knobs.add(std::move(knob));
+}
+
+void ZubEditorContent::updateKnobValueText(Knob& knob, const ValueText& valueText)
+{
+    knob.valueLabel.setText(valueText(knob.slider.getValue()), juce::dontSendNotification);
+}
+
+void ZubEditorContent::updateTuneText()
+{
+    tuneValueLabel.setText(tuneText(tuneSlider.getValue()), juce::dontSendNotification);
+    repaint(Layout::nameBox);
+}
+
+void ZubEditorContent::updateOutputText()
+{
+    outputValueLabel.setText(outputText(outputSlider.getValue()), juce::dontSendNotification);
+}
+
+//==============================================================================
+juce::String ZubEditorContent::getKickDisplayName(const juce::File& kick) const
+{
+    auto name = ZubAudioProcessor::isUserKick(kick) ? kick.getFileNameWithoutExtension().toUpperCase()
+                                                    : makeKickDisplayName(kick.getFileName());
+    // Every kick needs a name: a selector item without text could never be chosen.
+    if (name.isEmpty())
+        name = kick.getFileNameWithoutExtension().toUpperCase();
+    if (name.isEmpty())
+        name = kick.getFileName().toUpperCase();
+    return name;
+}
+
+void ZubEditorContent::rebuildKickList()
+{
+    kickSelector.clear(juce::dontSendNotification);
+    kickFilesById.clear();
+
+    auto kicks = ZubAudioProcessor::listFactoryKicks();
+    kicks.addArray(ZubAudioProcessor::listUserKicks());
+
+    const juce::File loadedFile =
+        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const juce::String loadedName =
+        processor.sample.buffer.getNumSamples() >= 1 ? processor.sample.name : juce::String();
+
+    // Two listed kicks can share a file name, so the loaded path decides first.
+    int idByPath = 0;
+    int idByName = 0;
+    std::vector<orv::PresetBrowserPopup::KickEntry> entries;
+    entries.reserve(static_cast<size_t>(kicks.size()));
+
+    for (int i = 0; i < kicks.size(); ++i)
+    {
+        const auto& kick = kicks.getReference(i);
+        const int id = i + 1;
+        const auto displayName = getKickDisplayName(kick);
+
+        kickSelector.addItem(displayName, id);
+        kickFilesById[id] = kick.getFullPathName();
+
+        if (idByPath == 0 && loadedFile != juce::File() && kick == loadedFile)
+            idByPath = id;
+        if (loadedName.isNotEmpty() && kick.getFileName() == loadedName)
+            idByName = id;
+
+        orv::PresetBrowserPopup::KickEntry entry;
+        entry.path = kick.getFullPathName();
+        entry.displayName = displayName;
+        entry.id = FavouritesStore::kickId(kick);
+        entry.isUserKick = ZubAudioProcessor::isUserKick(kick);
+        entry.folder = ZubAudioProcessor::getUserKickSubfolder(kick);
+        entries.push_back(std::move(entry));
+    }
+
+    if (const int selectedId = idByPath != 0 ? idByPath : idByName; selectedId != 0)
+    {
+        kickSelector.setSelectedId(selectedId, juce::dontSendNotification);
+        showSelectedKickName();
+    }
+
+    kickBrowser.setKickList(std::move(entries), ZubAudioProcessor::listUserKickFolders());
+    kickBrowser.setCurrentKick(loadedFile);
+    refreshFavouriteStar();
+}
+
+int ZubEditorContent::findKickId(const juce::File& kick) const
+{
+    for (const auto& [id, path] : kickFilesById)
+        if (juce::File(path) == kick)
+            return id;
+    return 0;
+}
+
+void ZubEditorContent::selectKick(const juce::File& kick)
+{
+    const int id = findKickId(kick);
+    if (id == 0)
+        return;
+
+    const bool isLoaded =
+        processor.currentSamplePath.isNotEmpty() && kick == juce::File(processor.currentSamplePath);
+    if (!isLoaded)
+        processor.pushUndoStep();
+
+    // The selector only reports a change of id; a kick it already shows but the engine does not
+    // hold (a namesake matched by file name) must still be loaded.
+    if (kickSelector.getSelectedId() == id)
+    {
+        if (!isLoaded)
+            loadChosenKick();
+        return;
+    }
+
+    kickSelector.setSelectedId(id, juce::sendNotificationSync);
+}
+
+void ZubEditorContent::showSelectedKickName()
+{
+    const auto text = kickSelector.getText();
+    kickNameLabel.setText(text.isNotEmpty() ? text : chooseKickText, juce::dontSendNotification);
+}
+
+void ZubEditorContent::loadChosenKick()
+{
+    showSelectedKickName();
+
+    const auto found = kickFilesById.find(kickSelector.getSelectedId());
+    if (found == kickFilesById.end())
+        return;
+
+    const juce::File kick(found->second);
+    processor.loadSample(kick);
+    refreshWaveform();
+    processor.resetShapingParameters();
+    kickBrowser.setCurrentKick(kick);
+    refreshFavouriteStar();
+}
+
+void ZubEditorContent::stepKick(int delta)
+{
+    const juce::File current =
+        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const auto next = kickBrowser.getAdjacentKick(current, delta);
+    if (next.isNotEmpty())
+        selectKick(juce::File(next));
+}
+
+void ZubEditorContent::syncToCurrentKick()
+{
+    const juce::File current =
+        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+
+    int id = current != juce::File() ? findKickId(current) : 0;
+    if (id == 0 && current != juce::File())
+    {
+        const auto fileName = current.getFileName();
+        for (const auto& [candidate, path] : kickFilesById)
+        {
+            if (juce::File(path).getFileName() == fileName)
+            {
+                id = candidate;
+                break;
+            }
+        }
+    }
+
+    if (id != 0)
+    {
+        kickSelector.setSelectedId(id, juce::dontSendNotification);
+        showSelectedKickName();
+    }
+
+    refreshWaveform();
+    kickBrowser.setCurrentKick(current);
+    refreshFavouriteStar();
+    refreshUndoRedoButtons();
+    repaint();
+}
+
+void ZubEditorContent::refreshWaveform()
+{
+    if (processor.sample.buffer.getNumSamples() >= 1)
+        waveform.setBuffer(processor.sample.buffer);
+    else
+        waveform.clear();
+}
+
+void ZubEditorContent::refreshFavouriteStar()
+{
+    isFavourite =
+        processor.currentSamplePath.isNotEmpty() &&
+        processor.favourites.contains(FavouritesStore::kickId(juce::File(processor.currentSamplePath)));
+    repaint(Layout::nameBox);
+}
+
+void ZubEditorContent::toggleFavourite()
+{
+    if (processor.currentSamplePath.isEmpty())
+        return;
+
+    FavouritesStore::toggle(processor.favourites,
+                            FavouritesStore::kickId(juce::File(processor.currentSamplePath)));
+    refreshFavouriteStar();
+    kickBrowser.repaint();
+}
+
+void ZubEditorContent::toggleKickBrowser()
+{
+    if (kickBrowser.isVisible())
+        kickBrowser.close();
+    else
+        kickBrowser.show();
+}
+
+void ZubEditorContent::refreshUndoRedoButtons()
+{
+    const bool canUndo = !processor.undoStack.empty();
+    const bool canRedo = !processor.redoStack.empty();
+
+    if (canUndo != undoEnabled)
+    {
+        undoButton.setEnabled(canUndo);
+        undoEnabled = canUndo;
+    }
+
+    if (canRedo != redoEnabled)
+    {
+        redoButton.setEnabled(canRedo);
+        redoEnabled = canRedo;
+    }
+}
+
+//==============================================================================
+void ZubEditorContent::paint(juce::Graphics& g)
+{
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+
+    g.drawImageAt(background.getImage(getWidth(), getHeight()), 0, 0);
+
+    for (const auto& centre :
+         {juce::Point<float>(screwInset, screwInset), juce::Point<float>(w - screwInset, screwInset),
+          juce::Point<float>(screwInset, h - screwInset), juce::Point<float>(w - screwInset, h - screwInset)})
+        drawScrew(g, centre, screwDiameter);
+
+    if (g.clipRegionIntersects(Layout::title.getSmallestIntegerContainer().expanded(8)))
+        drawTitle(g, "ZUB", Layout::title, Fonts::bold(88.0f).withExtraKerningFactor(0.0f),
+                  Palette::titleText.colour(), titleAngleDegrees);
+
+    g.setColour(Palette::accent.colour());
+    g.setFont(Fonts::bold(17.0f));
+    g.drawText("HOUSE KICKS. SORTED.", Layout::tagline, juce::Justification::centred, true);
+
+    g.setColour(Palette::rule.colour());
+    g.drawLine(0.0f, Layout::upperRuleY, w, Layout::upperRuleY, 1.0f);
+
+    if (g.clipRegionIntersects(Layout::nameBox))
+        paintNameBox(g);
+
+    g.setColour(Palette::secondaryText.colour());
+    g.setFont(Fonts::semiBold(11.0f).withExtraKerningFactor(captionKerning));
+    g.drawText("TUNE", Layout::tuneCaption, juce::Justification::centredLeft, true);
+
+    paintTuneRuler(g);
+    paintOutputPanel(g);
+
+    g.setColour(Palette::rule.colour());
+    g.drawLine(0.0f, Layout::lowerRuleY, w, Layout::lowerRuleY, 1.0f);
+
+    g.setColour(Palette::secondaryText.colour());
+    g.setFont(Fonts::semiBold(13.0f).withExtraKerningFactor(0.0f));
+    g.drawText("DEVELOPED BY QUARROW", Layout::credit, juce::Justification::centred, true);
+}
+
+void ZubEditorContent::paintNameBox(juce::Graphics& g)
+{
+    fillRoundedBox(g, Layout::nameBox.toFloat(), Layout::nameBoxOutline, boxCornerSize);
+
+    const bool arrowsEnabled = !kickBrowser.getVisibleKicks().empty();
+    drawArrow(g, previousArrowBounds, true, previousArrowHovered, arrowsEnabled);
+    drawArrow(g, nextArrowBounds, false, nextArrowHovered, arrowsEnabled);
+
+    if (processor.currentSamplePath.isNotEmpty())
+    {
+        orv::drawStar(g, Layout::favouriteStar.toFloat(), isFavourite, favouriteStarHovered);
+
+        const auto tune = processor.parameters.getRawParameterValue(ParameterIds::tune);
+        const auto key = processor.getCurrentKey().transposed(tune != nullptr ? tune->load() : 0.0f);
+        if (key.valid)
+        {
+            g.setColour(Palette::text.colour());
+            g.setFont(Fonts::semiBold(15.0f));
+            g.drawText(key.toDisplayString(), Layout::detectedKey, juce::Justification::centredRight, false);
+        }
+    }
+
+    g.setColour(dividerColour());
+    const auto top = static_cast<float>(Layout::nameBox.getY() + 7);
+    const auto bottom = static_cast<float>(Layout::nameBox.getY() + 30);
+    for (const auto x : {Layout::previousArrow.getRight(), Layout::nextArrow.getX()})
+        g.drawLine(static_cast<float>(x), top, static_cast<float>(x), bottom, 1.0f);
+}
+
+void ZubEditorContent::paintTuneRuler(juce::Graphics& g)
+{
+    for (int j = 0; j <= rulerTicks; ++j)
+    {
+        const float x = rulerFirstTickX + rulerSpan * static_cast<float>(j) / static_cast<float>(rulerTicks);
+        const bool centre = j == rulerTicks / 2;
+        g.setColour(centre ? Palette::secondaryText.colour()
+                           : Palette::secondaryText.colour().withAlpha(rulerTickAlpha));
+        g.fillRect(x - 0.5f, rulerTickY, 1.0f, centre ? 8.0f : 5.0f);
+    }
+
+    g.setColour(Palette::secondaryText.colour().withAlpha(rulerLabelAlpha));
+    g.setFont(Fonts::regular(10.0f).withExtraKerningFactor(0.06f));
+    g.drawText(juce::String(-rulerSemitones), Layout::rulerLowLabel, juce::Justification::centredLeft, true);
+    g.drawText("+" + juce::String(rulerSemitones), Layout::rulerHighLabel, juce::Justification::centredRight,
+               true);
+}
+
+void ZubEditorContent::paintOutputPanel(juce::Graphics& g)
+{
+    fillRoundedBox(g, Layout::outputPanel, Layout::outputPanelOutline, boxCornerSize);
+
+    g.setColour(Palette::mutedText.colour());
+    g.setFont(Fonts::semiBold(11.0f).withExtraKerningFactor(captionKerning));
+    g.drawText("OUTPUT", Layout::outputCaption, juce::Justification::centredLeft, true);
+
+    g.setColour(dividerColour());
+    g.drawLine(102.0f, 611.0f, 102.0f, 652.0f, 1.0f);
+}
+
+void ZubEditorContent::paintOverChildren(juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    if (isDragHovering)
+    {
+        g.setColour(Palette::panelFill.colour().withAlpha(veilAlpha));
+        g.fillRect(getLocalBounds());
+        g.setColour(Palette::accent.colour());
+        g.drawRoundedRectangle(juce::Rectangle<int>(8, 8, std::max(w - 16, 0), std::max(h - 16, 0)).toFloat(),
+                               10.0f, 2.5f);
+        g.setColour(Palette::text.colour());
+        g.setFont(Fonts::bold(18.0f));
+        g.drawFittedText("DROP TO ADD YOUR KICKS", {30, 0, std::max(w - 60, 0), h},
+                         juce::Justification::centred, 2);
+        return;
+    }
+
+    if (statusMessage.isEmpty())
+        return;
+
+    g.setColour(Palette::panelFill.colour().withAlpha(toastAlpha));
+    g.fillRoundedRectangle(Layout::toast, 8.0f);
+    g.setColour(Palette::accent.colour());
+    g.drawRoundedRectangle(Layout::toast, 8.0f, 1.2f);
+    g.setColour(Palette::text.colour());
+    g.setFont(Fonts::bold(14.0f));
+    g.drawText(statusMessage, Layout::toast, juce::Justification::centred, true);
+}
+
+void ZubEditorContent::drawArrow(juce::Graphics& g, juce::Rectangle<int> area, bool pointsLeft, bool hovered,
+                                 bool enabled)
+{
+    const auto centre = area.toFloat().getCentre();
+    const float direction = pointsLeft ? 1.0f : -1.0f;
+
+    juce::Path triangle;
+    triangle.addTriangle(centre.x + 3.0f * direction, centre.y - 4.5f, centre.x + 3.0f * direction,
+                         centre.y + 4.5f, centre.x - 3.6f * direction, centre.y);
+
+    if (!enabled)
+        g.setColour(Palette::mutedText.colour().withAlpha(disabledArrowAlpha));
+    else
+        g.setColour(hovered ? Palette::text.colour() : Palette::mutedText.colour());
+    g.fillPath(triangle);
+}
+
+void ZubEditorContent::drawScrew(juce::Graphics& g, juce::Point<float> centre, float diameter)
+{
+    const float r = diameter * 0.5f;
+    const bool dark = orv::darkMode;
+    const auto face = juce::Rectangle<float>(diameter, diameter).withCentre(centre);
+
+    g.setGradientFill(juce::ColourGradient(juce::Colour(dark ? screwTopDark : screwTopLight),
+                                           centre.x - 0.45f * r, centre.y - 0.45f * r,
+                                           juce::Colour(dark ? screwBottomDark : screwBottomLight),
+                                           centre.x + 0.5f * r, centre.y + 0.5f * r, false));
+    g.fillEllipse(face);
+
+    g.setColour(Palette::neutral.colour());
+    g.drawEllipse(face.reduced(0.4f), 1.0f);
+
+    g.setColour(juce::Colour(dark ? screwSlotDark : screwSlotLight));
+    g.drawLine(centre.x - 0.52f * r, centre.y, centre.x + 0.52f * r, centre.y, 1.2f);
+}
+
+void ZubEditorContent::drawTitle(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                                 const juce::Font& font, juce::Colour colour, float angleDegrees)
+{
+    if (text != titleShape.text || area != titleShape.area || font != titleShape.font ||
+        !orv::approximatelyEqual(angleDegrees, titleShape.angleDegrees) || titleShape.fill.isEmpty())
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             juce::Justification::centred, 1, 1.0f);
+
+        juce::Path path;
+        glyphs.createPath(path);
+
+        const auto bounds = path.getBounds();
+        if (bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f)
+            path.applyTransform(juce::AffineTransform::translation(area.getCentre() - bounds.getCentre()));
+
+        if (std::abs(angleDegrees) > 0.01f)
+        {
+            const auto pivot = path.getBounds().getCentre();
+            path.applyTransform(
+                juce::AffineTransform::rotation(juce::degreesToRadians(angleDegrees), pivot.x, pivot.y));
+        }
+
+        titleShape.text = text;
+        titleShape.area = area;
+        titleShape.font = font;
+        titleShape.angleDegrees = angleDegrees;
+        titleShape.stroke.clear();
+        juce::PathStrokeType(titleStrokeThickness, juce::PathStrokeType::curved,
+                             juce::PathStrokeType::rounded)
+            .createStrokedPath(titleShape.stroke, path);
+        titleShape.fill = std::move(path);
+    }
+
+    g.setColour(colour);
+    g.fillPath(titleShape.fill);
+    g.fillPath(titleShape.stroke);
+}
+
+//==============================================================================
+ZubEditorContent::HeaderIconButton::HeaderIconButton(int iconToDraw)
+    : juce::Button("HeaderIconButton"), icon(iconToDraw)
+{
+}
+
+void ZubEditorContent::HeaderIconButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
+{
+    const float w1 = std::max(static_cast<float>(getWidth()) - 2.0f, 0.0f);
+    const float h1 = std::max(static_cast<float>(getHeight()) - 2.0f, 0.0f);
+
+    if (!isEnabled())
+        g.setColour(Palette::secondaryText.colour().withAlpha(disabledIconAlpha));
+    else if (getToggleState() || down)
+        g.setColour(Palette::accent.colour());
+    else if (highlighted)
+        g.setColour(Palette::highlight.colour());
+    else
+        g.setColour(Palette::secondaryText.colour());
+
+    if (icon == compareIcon)
+    {
+        const float w2 = std::max(w1 - 2.8f, 0.0f);
+        const float h2 = std::max(h1 - 2.8f, 0.0f);
+        const float d = std::min(w2, h2);
+        const juce::Rectangle<float> circle(w2 * 0.5f + 2.4f - d * 0.5f, h2 * 0.5f + 2.4f - d * 0.5f, d, d);
+
+        if (getToggleState())
+        {
+            g.fillEllipse(circle);
+            return;
+        }
+
+        g.drawEllipse(circle, 1.6f);
+        juce::Path half;
+        half.addPieSegment(circle, juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, 0.0f);
+        g.fillPath(half);
+        return;
+    }
+
+    const float w3 = std::max(w1 - 3.0f, 0.0f);
+    const float h3 = std::max(h1 - 3.0f, 0.0f);
+    const float cx = w3 * 0.5f + 2.5f;
+    const float cy = h3 * 0.5f + 2.5f;
+
+    if (icon == randomiseIcon)
+    {
+        g.drawRoundedRectangle(2.5f, 2.5f, w3, h3, 0.22f * w3, 1.6f);
+        const float pip = 0.26f * w3;
+        for (const float offset : {-pip, 0.0f, pip})
+            g.fillEllipse(juce::Rectangle<float>(pip, pip).withCentre({cx + offset, cy + offset}));
+        return;
+    }
+
+    const float pi = juce::MathConstants<float>::pi;
+    const float r = 0.4f * std::min(w3, h3);
+    const float start = icon == undoIcon ? 0.95f * pi : -0.95f * pi;
+    const float end = icon == undoIcon ? -0.62f * pi : 0.62f * pi;
+
+    juce::Path arc;
+    arc.addCentredArc(cx, cy, r, r, 0.0f, start, end, true);
+    g.strokePath(arc,
+                 juce::PathStrokeType(1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    const juce::Point<float> tipPoint(cx + r * std::sin(end), cy - r * std::cos(end));
+    const float sign = end > start ? 1.0f : -1.0f;
+    const juce::Point<float> travel(sign * std::cos(end), sign * std::sin(end));
+    const juce::Point<float> across(-travel.y, travel.x);
+    const float a = 0.95f * r;
+    const auto tip = tipPoint + travel * (0.55f * a);
+    const auto baseCentre = tipPoint - travel * (0.45f * a);
+    const auto baseA = baseCentre + across * (0.4f * r);
+    const auto baseB = baseCentre - across * (0.4f * r);
+
+    juce::Path head;
+    head.addTriangle(tip, baseA, baseB);
+    g.fillPath(head);
+}
+
+ZubEditorContent::GearButton::GearButton() : juce::Button("GearButton") {}
+
+void ZubEditorContent::GearButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
+{
+    const float w1 = std::max(static_cast<float>(getWidth()) - 2.0f, 0.0f);
+    const float h1 = std::max(static_cast<float>(getHeight()) - 2.0f, 0.0f);
+    const float outer = std::min(w1, h1) * 0.5f;
+    const float body = 0.62f * outer;
+    const float hole = 0.42f * body;
+    const float tooth = 0.62f * body;
+
+    juce::Path gear;
+    gear.addEllipse(-body, -body, 2.0f * body, 2.0f * body);
+    for (int i = 0; i < 8; ++i)
+    {
+        juce::Path toothPath;
+        toothPath.addRoundedRectangle(-tooth * 0.5f, -outer, tooth, outer - body + 1.0f, 0.12f * tooth);
+        gear.addPath(toothPath, juce::AffineTransform::rotation(static_cast<float>(i) *
+                                                                juce::MathConstants<float>::pi / 4.0f));
+    }
+    gear.addEllipse(-hole, -hole, 2.0f * hole, 2.0f * hole);
+    gear.setUsingNonZeroWinding(false);
+    gear.applyTransform(juce::AffineTransform::translation(w1 * 0.5f + 1.0f, h1 * 0.5f + 1.0f));
+
+    g.setColour(highlighted || down ? Palette::accent.colour()
+                                    : Palette::secondaryText.colour().withAlpha(idleGearAlpha));
+    g.fillPath(gear);
+}
+
+ZubEditorContent::GrainOverlay::GrainOverlay(juce::Image grain) : image(std::move(grain)) {}
+
+void ZubEditorContent::GrainOverlay::paint(juce::Graphics& g)
+{
+    if (!image.isValid())
+        return;
+
+    g.setOpacity(grainOpacity);
+    g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
