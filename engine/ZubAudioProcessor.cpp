@@ -1,10 +1,17 @@
 #include "ZubAudioProcessor.h"
 
 #include "ApproximatelyEqual.h"
+#include "DragExport.h"
+#include "DragFolder.h"
+#include "FreedesktopTrash.h"
 #include "KeyDetector.h"
+#include "KickDisplayName.h"
+#include "KickImporter.h"
 #include "KickLibrary.h"
 #include "ParameterIds.h"
+#include "RandomiseRanges.h"
 #include "SoftClip.h"
+#include "UiSettings.h"
 #include "window/ZubAudioProcessorEditor.h"
 
 #include <cmath>
@@ -44,6 +51,10 @@ ZubAudioProcessor::ZubAudioProcessor()
     raw.outputGain = parameters.getRawParameterValue(ParameterIds::outputGain);
 
     formatManager.registerBasicFormats();
+    readUiSettings(uiScale, uiDarkMode, showTooltips);
+    // Made here once: a host thread's restore takes a weak reference, and making the first one
+    // is not thread-safe.
+    masterReference.getSharedPointer(this);
 
     keyCache.setCacheFile(getUserDataFolder().getChildFile("keycache.xml"));
 
@@ -132,9 +143,50 @@ const juce::String ZubAudioProcessor::getProgramName(int)
 
 void ZubAudioProcessor::changeProgramName(int, const juce::String&) {}
 
-void ZubAudioProcessor::getStateInformation(juce::MemoryBlock&) {}
+void ZubAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock(restoreLock);
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
 
-void ZubAudioProcessor::setStateInformation(const void*, int) {}
+    // A restore that has not reached the message thread yet already is the state.
+    const auto settings =
+        pendingRestore.has_value() ? pendingRestore->over(currentSettings()) : currentSettings();
+    PluginState::addSettings(*xml, settings);
+    copyXmlToBinary(*xml, destData);
+}
+
+void ZubAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto xml = PluginState::parse(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    migrateLengthCurve(*xml);
+    auto restored = PluginState::takeRestored(*xml);
+    PluginState::dropUnusableParameters(*xml);
+    {
+        const juce::ScopedLock lock(restoreLock);
+        parameters.replaceState(juce::ValueTree::fromXml(*xml));
+        pendingRestore = std::move(restored);
+    }
+
+    // Hosts may restore on a thread of their own; the kick is swapped only on the message thread,
+    // where the window and the drag-out read it without a lock.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        applyPendingRestore();
+
+    juce::MessageManager::callAsync(
+        [processor = juce::WeakReference<ZubAudioProcessor>(this)]
+        {
+            if (processor == nullptr)
+                return;
+            processor->applyPendingRestore();
+            if (processor->onStateRestored)
+                processor->onStateRestored();
+        });
+}
 
 bool ZubAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -359,6 +411,304 @@ ZubAudioProcessor::compareRelativePathsNatural(const juce::File& root)
 {
     return [root](const juce::File& a, const juce::File& b)
     { return KickLibrary::compareNatural(getRelativeKickPath(a, root), getRelativeKickPath(b, root)); };
+}
+
+void ZubAudioProcessor::migrateLengthCurve(juce::XmlElement& state)
+{
+    PluginState::migrateLengthCurve(state);
+}
+
+PluginState::Settings ZubAudioProcessor::currentSettings() const
+{
+    PluginState::Settings settings;
+    if (sample.buffer.getNumSamples() > 0)
+        settings.samplePath = currentSamplePath;
+    settings.uiScale = uiScale;
+    settings.uiDarkMode = uiDarkMode;
+    settings.showTooltips = showTooltips;
+    return settings;
+}
+
+void ZubAudioProcessor::applyPendingRestore()
+{
+    const juce::ScopedLock lock(restoreLock);
+    if (!pendingRestore.has_value())
+        return;
+
+    const auto& restored = *pendingRestore;
+    uiScale = restored.uiScale.value_or(uiScale);
+    uiDarkMode = restored.uiDarkMode.value_or(uiDarkMode);
+    showTooltips = restored.showTooltips.value_or(showTooltips);
+    if (PluginState::isRestorableKickPath(restored.samplePath) && loadSample(juce::File(restored.samplePath)))
+        currentSamplePath = restored.samplePath;
+
+    undoStack.clear();
+    redoStack.clear();
+    pendingRestore.reset();
+}
+
+bool ZubAudioProcessor::renderProcessedKick(juce::AudioBuffer<float>& out, double& renderSampleRate)
+{
+    const int kickSamples = sample.buffer.getNumSamples();
+    if (kickSamples < 1)
+        return false;
+
+    const double rate = sample.sampleRate;
+    const double ratio = std::pow(2.0, raw.tune->load() / 12.0);
+    const int total = DragExport::renderLength(kickSamples, ratio, rate);
+    out.setSize(2, total);
+    out.clear();
+
+    // Private copies, so the audio thread keeps playing undisturbed.
+    KickVoice renderVoice;
+    renderVoice.prepare(rate);
+    renderVoice.sample = &sample;
+    renderVoice.setLength(raw.length->load());
+    renderVoice.pitchRatio = ratio;
+    TransientShaper renderTransient;
+    PunchProcessor renderPunch;
+    ToneTilt renderTone;
+    renderTransient.prepare(rate);
+    renderPunch.prepare(rate);
+    renderTone.prepare(rate);
+
+    renderVoice.trigger(1.0f);
+    const float gain = outputGainForBlock();
+    for (int offset = 0; offset < total; offset += DragExport::renderBlockSamples)
+    {
+        const int length = std::min(DragExport::renderBlockSamples, total - offset);
+        juce::AudioBuffer<float> block(out.getArrayOfWritePointers(), out.getNumChannels(), offset, length);
+        block.clear();
+        renderVoice.render(block, 0, length);
+        applyEffectChain(block, renderTransient, renderPunch, renderTone, gain, gain, 1.0f);
+    }
+
+    DragExport::trimSilentTail(out, rate);
+    DragExport::foldToMonoWhenEqual(out);
+    renderSampleRate = rate;
+    return true;
+}
+
+juce::String ZubAudioProcessor::exportProcessedKickForDrag()
+{
+    juce::AudioBuffer<float> buffer;
+    double rate = 0.0;
+    if (!renderProcessedKick(buffer, rate))
+        return {};
+
+    auto name = makeKickDisplayName(juce::File(currentSamplePath).getFileName());
+    if (name.isEmpty())
+        name = DragExport::defaultName;
+
+    const auto dragFolder = getDragFolder();
+    const auto folder = getInstanceDragFolder();
+    if (!DragFolder::prepare(dragFolder) || !DragFolder::prepare(folder))
+        return {};
+
+    const auto now = juce::Time::currentTimeMillis();
+    DragFolder::removeStaleFiles(folder, now, DragFolder::ownFileLifetimeMs);
+    DragFolder::removeStaleInstanceFolders(dragFolder, folder, now);
+
+    const auto file = DragExport::nextFileFor(folder, name);
+    if (file.getParentDirectory() == folder && DragExport::writeWav(file, buffer, rate))
+        return file.getFullPathName();
+    file.deleteFile();
+    return {};
+}
+
+juce::File ZubAudioProcessor::getDragFolder()
+{
+    return DragFolder::location();
+}
+
+juce::File ZubAudioProcessor::getInstanceDragFolder() const
+{
+    return getDragFolder().getChildFile(instanceId);
+}
+
+juce::File ZubAudioProcessor::getUiSettingsFile()
+{
+    return getUserDataFolder().getChildFile("ui.xml");
+}
+
+juce::File ZubAudioProcessor::getKeyCacheFile()
+{
+    return getUiSettingsFile().getSiblingFile("keycache.xml");
+}
+
+void ZubAudioProcessor::readUiSettings(float& scale, bool& darkMode, bool& tooltips)
+{
+    const auto settings = UiSettings::read(getUiSettingsFile());
+    scale = settings.uiScale;
+    darkMode = settings.uiDarkMode;
+    tooltips = settings.showTooltips;
+}
+
+void ZubAudioProcessor::writeUiSetting(const juce::String& name, const juce::var& value)
+{
+    UiSettings::write(getUiSettingsFile(), name, value);
+}
+
+void ZubAudioProcessor::setUiScale(float scale)
+{
+    const float s = sanitiseUiScale(scale);
+    if (orv::approximatelyEqual(s, uiScale))
+        return;
+    uiScale = s;
+    writeUiSetting("uiScale", static_cast<double>(s));
+}
+
+void ZubAudioProcessor::setUiDarkMode(bool darkMode)
+{
+    if (darkMode == uiDarkMode)
+        return;
+    uiDarkMode = darkMode;
+    writeUiSetting("uiDarkMode", darkMode);
+}
+
+void ZubAudioProcessor::setShowTooltips(bool show)
+{
+    if (show == showTooltips)
+        return;
+    showTooltips = show;
+    writeUiSetting("showTooltips", show);
+}
+
+ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
+{
+    ParameterSnapshot snapshot;
+    snapshot.transientAmount = getParameterValue(ParameterIds::transient, 0.0f);
+    snapshot.punchAmount = getParameterValue(ParameterIds::punch, 0.0f);
+    snapshot.lengthAmount = getParameterValue(ParameterIds::length, 1.0f);
+    snapshot.toneAmount = getParameterValue(ParameterIds::tone, 0.0f);
+    snapshot.outputGainDb = getParameterValue(ParameterIds::outputGain, 0.0f);
+    snapshot.tuneSemitones = getParameterValue(ParameterIds::tune, 0.0f);
+    snapshot.samplePath = currentSamplePath;
+    return snapshot;
+}
+
+void ZubAudioProcessor::applySnapshot(const ParameterSnapshot& snapshot)
+{
+    const auto& path = snapshot.samplePath;
+    if (path != currentSamplePath && path.isNotEmpty() && juce::File(path).existsAsFile() &&
+        loadSample(juce::File(path)))
+        currentSamplePath = path;
+
+    setParameterValue(ParameterIds::transient, snapshot.transientAmount);
+    setParameterValue(ParameterIds::punch, snapshot.punchAmount);
+    setParameterValue(ParameterIds::length, snapshot.lengthAmount);
+    setParameterValue(ParameterIds::tone, snapshot.toneAmount);
+    setParameterValue(ParameterIds::outputGain, snapshot.outputGainDb);
+    setParameterValue(ParameterIds::tune, snapshot.tuneSemitones);
+}
+
+void ZubAudioProcessor::pushUndoStep()
+{
+    undoStack.push_back(captureSnapshot());
+    redoStack.clear();
+    if (undoStack.size() > maxUndoSteps)
+        undoStack.erase(undoStack.begin());
+}
+
+bool ZubAudioProcessor::undo()
+{
+    if (undoStack.empty())
+        return false;
+
+    redoStack.push_back(captureSnapshot());
+    const auto step = undoStack.back();
+    undoStack.pop_back();
+    applySnapshot(step);
+    if (onStateRestored)
+        onStateRestored();
+    return true;
+}
+
+bool ZubAudioProcessor::redo()
+{
+    if (redoStack.empty())
+        return false;
+
+    undoStack.push_back(captureSnapshot());
+    const auto step = redoStack.back();
+    redoStack.pop_back();
+    applySnapshot(step);
+    if (onStateRestored)
+        onStateRestored();
+    return true;
+}
+
+void ZubAudioProcessor::randomise()
+{
+    pushUndoStep();
+    for (const auto& range : randomiseRanges())
+    {
+        const float r = juce::Random::getSystemRandom().nextFloat();
+        setParameterValue(range.parameterId, range.lower + r * (range.upper - range.lower));
+    }
+}
+
+void ZubAudioProcessor::setParameterValue(const juce::String& parameterId, float plainValue)
+{
+    auto* parameter = parameters.getParameter(parameterId);
+    if (parameter == nullptr)
+        return;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(parameter->getNormalisableRange().convertTo0to1(plainValue));
+    parameter->endChangeGesture();
+}
+
+float ZubAudioProcessor::getParameterValue(const juce::String& parameterId, float fallback) const
+{
+    const auto* value = parameters.getRawParameterValue(parameterId);
+    return value != nullptr ? value->load() : fallback;
+}
+
+void ZubAudioProcessor::resetShapingParameters()
+{
+    for (const auto* id :
+         {ParameterIds::transient, ParameterIds::punch, ParameterIds::length, ParameterIds::tone})
+    {
+        if (auto* parameter = parameters.getParameter(id))
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost(parameter->getDefaultValue());
+            parameter->endChangeGesture();
+        }
+    }
+}
+
+juce::StringArray ZubAudioProcessor::importKicks(const juce::StringArray& droppedPaths,
+                                                 const juce::String& subfolder)
+{
+    return KickImporter(getUserKicksFolder(), getDragFolder())
+        .import(droppedPaths, resolveUserKickFolder(subfolder));
+}
+
+juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, const juce::String& subfolder)
+{
+    if (kick.getFullPathName().isEmpty() || !isUserKick(kick) || kick.isDirectory() || !kick.existsAsFile())
+        return {};
+
+    const auto folder = resolveUserKickFolder(subfolder);
+    if (folder == kick.getParentDirectory() || !folder.createDirectory().wasOk())
+        return {};
+
+    const auto target = KickImporter::freeTargetFor(folder, kick);
+    if (target.getParentDirectory() != folder || !kick.moveFileTo(target))
+        return {};
+    return target.getFullPathName();
+}
+
+bool ZubAudioProcessor::removeUserKick(const juce::File& kick)
+{
+    if (kick.getFullPathName().isEmpty() || !isUserKick(kick) || kick.isDirectory() || !kick.existsAsFile())
+        return false;
+
+    // The framework's trash on Linux refuses without a trash folder and writes no ".trashinfo".
+    if (FreedesktopTrash(FreedesktopTrash::homeTrashFolder()).moveToTrash(kick))
+        return true;
+    return kick.deleteFile();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

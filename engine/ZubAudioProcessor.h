@@ -1,9 +1,12 @@
 #pragma once
 
+#include "FavouritesStore.h"
 #include "KeyCache.h"
 #include "KeyResult.h"
 #include "KickSample.h"
 #include "KickVoice.h"
+#include "ParameterSnapshot.h"
+#include "PluginState.h"
 #include "PunchProcessor.h"
 #include "ToneTilt.h"
 #include "TransientShaper.h"
@@ -13,6 +16,8 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // The engine of one instrument instance: parameters, the loaded kick, its voice and the
 // effect chain, and the values the audio thread publishes to the window.
@@ -65,6 +70,41 @@ public:
     static std::function<bool(const juce::File&, const juce::File&)>
     compareRelativePathsNatural(const juce::File& root);
 
+    // Plug-in state: rewrites a LENGTH value saved under an older knob mapping.
+    static void migrateLengthCurve(juce::XmlElement& state);
+
+    // Drag-out render and export, message thread.
+    bool renderProcessedKick(juce::AudioBuffer<float>& out, double& renderSampleRate);
+    juce::String exportProcessedKickForDrag();
+    static juce::File getDragFolder();
+    juce::File getInstanceDragFolder() const;
+
+    // Interface settings in "ui.xml", message thread.
+    static juce::File getUiSettingsFile();
+    static juce::File getKeyCacheFile();
+    static void readUiSettings(float& scale, bool& darkMode, bool& tooltips);
+    static void writeUiSetting(const juce::String& name, const juce::var& value);
+    void setUiScale(float scale);
+    void setUiDarkMode(bool darkMode);
+    void setShowTooltips(bool show);
+
+    // Parameter snapshots: undo, redo and randomise, message thread.
+    ParameterSnapshot captureSnapshot() const;
+    void applySnapshot(const ParameterSnapshot& snapshot);
+    void pushUndoStep();
+    bool undo();
+    bool redo();
+    void randomise();
+    void setParameterValue(const juce::String& parameterId, float plainValue);
+    float getParameterValue(const juce::String& parameterId, float fallback) const;
+    void resetShapingParameters();
+
+    // Kick import, move and removal, message thread; they write only inside User Kicks.
+    static juce::StringArray importKicks(const juce::StringArray& droppedPaths,
+                                         const juce::String& subfolder);
+    static juce::String moveUserKickToFolder(const juce::File& kick, const juce::String& subfolder);
+    static bool removeUserKick(const juce::File& kick);
+
     std::function<void()> onStateRestored;
     juce::AudioProcessorValueTreeState parameters;
     std::atomic<bool> compareEnabled{false};
@@ -83,6 +123,8 @@ public:
     ToneTilt tone;
     orv::VersionChecker versionChecker{
         {ZUB_UPDATE_URL, {ZUB_TRUSTED_DOWNLOAD_PREFIX_1, ZUB_TRUSTED_DOWNLOAD_PREFIX_2}}};
+    // Favourite kick ids, a copy of the per-user file; message thread.
+    juce::StringArray favourites = FavouritesStore::getFavourites();
 
     // The loaded kick's key, guarded by keyLock.
     KeyResult currentKey;
@@ -96,6 +138,9 @@ public:
     float uiScale = 1.0f;
     bool uiDarkMode = false;
     bool showTooltips = true;
+    static constexpr size_t maxUndoSteps = 64;
+    std::vector<ParameterSnapshot> undoStack;
+    std::vector<ParameterSnapshot> redoStack;
     std::atomic<juce::uint32> lastTriggerTime{0};
     float lastOutputGain = 1.0f;
     std::atomic<float> meterLevelLeft{0.0f};
@@ -118,6 +163,13 @@ private:
     void publishMeters(const juce::AudioBuffer<float>& buffer);
 
     RawParameters raw;
+
+    // A restore's kick and settings until the message thread has applied them. The lock also
+    // keeps a state save on another thread from reading them halfway through.
+    void applyPendingRestore();
+    PluginState::Settings currentSettings() const;
+    juce::CriticalSection restoreLock;
+    std::optional<PluginState::Restored> pendingRestore;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZubAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZubAudioProcessor)

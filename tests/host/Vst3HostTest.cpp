@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadZub(double rate, int block)
@@ -103,4 +105,48 @@ TEST_F(Vst3HostTest, PlaysTheFirstFactoryKickAndThenFallsSilent)
         EXPECT_LT(output.getMagnitude(c, lastSecond, static_cast<int>(rate)), 1.0e-6f)
             << "silence after the kick";
     }
+}
+
+TEST_F(Vst3HostTest, StateRoundTripsBetweenTwoInstances)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto source = loadZub(rate, block);
+    auto target = loadZub(rate, block);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    source->prepareToPlay(rate, block);
+    target->prepareToPlay(rate, block);
+
+    // TUNE and OUTPUT values on their steps (3 semitones, -12 dB), so that no snapping shows.
+    const std::map<juce::String, float> normalised{{"Transient", 0.25f}, {"Punch", 0.5f},  {"Length", 0.6f},
+                                                   {"Tone", 0.35f},      {"Tune", 0.625f}, {"Output", 0.5f}};
+    const auto byName = [](juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName(64) == name)
+                return parameter;
+        return static_cast<juce::AudioProcessorParameter*>(nullptr);
+    };
+    for (const auto& [name, value] : normalised)
+    {
+        auto* parameter = byName(*source, name);
+        ASSERT_NE(parameter, nullptr) << name;
+        parameter->setValueNotifyingHost(value);
+    }
+    renderNote(*source, 1, block);
+
+    juce::MemoryBlock saved;
+    source->getStateInformation(saved);
+    ASSERT_GT(saved.getSize(), 0u);
+    target->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+
+    for (const auto& [name, value] : normalised)
+        EXPECT_NEAR(byName(*target, name)->getValue(), byName(*source, name)->getValue(), 1e-5f) << name;
+
+    // Saving what was restored gives the same state, and the restored instance plays.
+    juce::MemoryBlock again;
+    target->getStateInformation(again);
+    EXPECT_EQ(again, saved);
+    EXPECT_GT(renderNote(*target, 20, block), 0.01f);
 }

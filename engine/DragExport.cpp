@@ -1,0 +1,75 @@
+#include "DragExport.h"
+
+#include "ApproximatelyEqual.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double smallestPitchRatio = 0.000001;
+} // namespace
+
+const juce::String DragExport::stemSuffix{" (ZUB)"};
+const juce::String DragExport::defaultName{"ZUB Kick"};
+
+int DragExport::renderLength(int kickSamples, double pitchRatio, double sampleRate)
+{
+    const double pitched = std::ceil(kickSamples / std::max(pitchRatio, smallestPitchRatio));
+    return static_cast<int>(pitched) + static_cast<int>(tailSeconds * sampleRate);
+}
+
+void DragExport::trimSilentTail(juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    const int n = buffer.getNumSamples();
+    int last = 0;
+    for (int i = n - 1; i >= 1 && last == 0; --i)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            if (std::abs(buffer.getSample(c, i)) > silenceThreshold)
+                last = i;
+
+    const int keep = last + 1;
+    const int minimum = std::min(static_cast<int>(sampleRate * minimumSeconds), n);
+    const int length = std::min(keep >= minimum ? keep : minimum, n);
+    if (length < n)
+        buffer.setSize(buffer.getNumChannels(), length, true);
+}
+
+void DragExport::foldToMonoWhenEqual(juce::AudioBuffer<float>& buffer)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const float* left = buffer.getReadPointer(0);
+    const float* right = buffer.getReadPointer(1);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (!orv::approximatelyEqual(left[i], right[i]))
+            return;
+    buffer.setSize(1, buffer.getNumSamples(), true);
+}
+
+juce::File DragExport::nextFileFor(const juce::File& folder, const juce::String& displayName)
+{
+    // "./" keeps a name that starts with "~" inside the folder instead of the home folder.
+    const auto stem = juce::File::createLegalFileName(displayName + stemSuffix);
+    return folder.getNonexistentChildFile("./" + stem, ".wav", false);
+}
+
+bool DragExport::writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
+{
+    auto stream = std::make_unique<juce::FileOutputStream>(file, streamBufferBytes);
+    if (stream->failedToOpen())
+        return false;
+
+    const auto layout = juce::AudioChannelSet::canonicalChannelSet(buffer.getNumChannels());
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        juce::WavAudioFormat().createWriterFor(stream.get(), sampleRate, layout, bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+
+    const bool written = writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    writer.reset();
+    return written;
+}

@@ -1,0 +1,111 @@
+#include "KickImporter.h"
+
+#include "KickFileReader.h"
+#include "KickLibrary.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+// The framework reads "~" as the home folder and resolves a relative path against the working
+// folder; a dropped path is always absolute.
+bool isAbsolute(const juce::String& path)
+{
+    return path.startsWithChar(juce::File::getSeparatorChar());
+}
+
+// "./" keeps a name that starts with "~" inside its parent instead of the home folder.
+juce::File childOf(const juce::File& folder, const juce::String& relativePath)
+{
+    return relativePath.isEmpty() ? folder : folder.getChildFile("./" + relativePath);
+}
+
+bool isReadableAudio(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    return KickFileReader::open(file, formats) != nullptr;
+}
+} // namespace
+
+KickImporter::KickImporter(juce::File userKicksFolder, juce::File dragFolder)
+    : userKicks(std::move(userKicksFolder)), drag(std::move(dragFolder))
+{
+}
+
+juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
+                                       const juce::File& destination) const
+{
+    juce::StringArray imported;
+    if (!isInsideUserKicks(destination) || !destination.createDirectory().wasOk())
+        return imported;
+
+    for (const auto& item : buildWorkList(droppedPaths))
+    {
+        if (!isAbsolute(item.source))
+            continue;
+        const juce::File source(item.source);
+        if (!isImportableSource(source))
+            continue;
+
+        const auto folder = childOf(destination, item.relativeFolder);
+        if (!isInsideUserKicks(folder) || !folder.createDirectory().wasOk())
+            continue;
+
+        const auto existing = folder.getChildFile("./" + source.getFileName());
+        if (existing.existsAsFile() && existing.getSize() == source.getSize())
+            continue;
+
+        const auto target = freeTargetFor(folder, source);
+        if (target.getParentDirectory() == folder && source.copyFileTo(target))
+            imported.add(target.getFullPathName());
+    }
+    return imported;
+}
+
+juce::File KickImporter::freeTargetFor(const juce::File& folder, const juce::File& source)
+{
+    return folder.getNonexistentChildFile("./" + source.getFileNameWithoutExtension(),
+                                          source.getFileExtension(), false);
+}
+
+std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::StringArray& droppedPaths) const
+{
+    std::vector<WorkItem> items;
+    for (const auto& path : droppedPaths)
+    {
+        const juce::File dropped = isAbsolute(path) ? juce::File(path) : juce::File();
+        if (!dropped.isDirectory())
+        {
+            items.push_back({path, {}});
+            continue;
+        }
+        if (!isImportableFolder(dropped))
+            continue;
+
+        const auto name = dropped.getFileName();
+        for (const auto& file :
+             dropped.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        {
+            const auto inner = getRelativeKickPath(file.getParentDirectory(), dropped);
+            items.push_back({file.getFullPathName(), inner.isEmpty() ? name : name + "/" + inner});
+        }
+    }
+    return items;
+}
+
+bool KickImporter::isImportableFolder(const juce::File& folder) const
+{
+    return folder != userKicks && !userKicks.isAChildOf(folder) && !folder.isAChildOf(userKicks);
+}
+
+bool KickImporter::isImportableSource(const juce::File& source) const
+{
+    return KickFileReader::isRegularFile(source) && KickLibrary::hasSupportedExtension(source) &&
+           !source.isAChildOf(drag) && isReadableAudio(source);
+}
+
+bool KickImporter::isInsideUserKicks(const juce::File& folder) const
+{
+    return folder == userKicks || folder.isAChildOf(userKicks);
+}

@@ -1,0 +1,41 @@
+#include "UiSettings.h"
+
+#include "ApproximatelyEqual.h"
+
+namespace
+{
+constexpr float smallScale = 0.75f;
+constexpr float fullScale = 1.0f;
+const juce::String rootTag{"ZUB_UI"};
+} // namespace
+
+float sanitiseUiScale(float scale)
+{
+    if (orv::approximatelyEqual(scale, smallScale) || orv::approximatelyEqual(scale, fullScale))
+        return scale;
+    return fullScale;
+}
+
+UiSettings UiSettings::read(const juce::File& file)
+{
+    UiSettings settings;
+    if (const auto xml = juce::parseXML(file))
+    {
+        settings.uiScale = sanitiseUiScale(static_cast<float>(xml->getDoubleAttribute("uiScale", fullScale)));
+        settings.uiDarkMode = xml->getBoolAttribute("uiDarkMode", false);
+        settings.showTooltips = xml->getBoolAttribute("showTooltips", true);
+    }
+    return settings;
+}
+
+void UiSettings::write(const juce::File& file, const juce::String& name, const juce::var& value)
+{
+    file.getParentDirectory().createDirectory();
+
+    auto xml = juce::XmlDocument(file).getDocumentElement();
+    if (xml == nullptr || !xml->hasTagName(rootTag))
+        xml = std::make_unique<juce::XmlElement>(rootTag);
+
+    xml->setAttribute(name, value.toString());
+    xml->writeTo(file);
+}

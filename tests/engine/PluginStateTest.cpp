@@ -1,0 +1,472 @@
+#include "engine/LengthEnvelope.h"
+#include "engine/ParameterIds.h"
+#include "support/TestKicks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/stat.h>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 44100.0;
+
+juce::File home()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+juce::File writeKick(const juce::String& name, double settledHz = 50.0)
+{
+    KickRecipe recipe;
+    recipe.settledHz = settledHz;
+    recipe.lengthSeconds = 0.3;
+    const auto file = home().getChildFile("kicks").getChildFile(name);
+    EXPECT_TRUE(TestKicks::writeWav(file, KickSynth::render(recipe, rate), rate));
+    return file;
+}
+
+juce::MemoryBlock saveState(ZubAudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    return blob;
+}
+
+void restore(ZubAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+}
+
+juce::MemoryBlock blobOf(const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(xml, blob);
+    return blob;
+}
+
+// A blob with the given text under a header that claims the given length.
+juce::MemoryBlock rawBlob(const std::string& text, juce::int32 claimedLength, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(static_cast<int>(magic));
+    out.writeInt(claimedLength);
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock rawBlob(const std::string& text)
+{
+    return rawBlob(text, static_cast<juce::int32>(text.size()));
+}
+
+float raw(const ZubAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue(id)->load();
+}
+
+// A processor with a kick, moved parameters, non-default settings, an undo step and a
+// counter of restore notifications, so that any change a restore makes shows.
+struct Restorable
+{
+    Restorable()
+    {
+        EXPECT_TRUE(processor.loadSample(kick));
+        processor.setParameterValue(ParameterIds::tone, 0.5f);
+        processor.setParameterValue(ParameterIds::tune, -3.0f);
+        processor.uiScale = 0.75f;
+        processor.uiDarkMode = true;
+        processor.pushUndoStep();
+        processor.onStateRestored = [this] { ++notifications; };
+    }
+
+    void expectUnchanged()
+    {
+        TestKicks::pumpMessages(50);
+        EXPECT_EQ(processor.currentSamplePath, kick.getFullPathName());
+        EXPECT_EQ(processor.sample.name, kick.getFileName());
+        EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.5f);
+        EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tune), -3.0f);
+        EXPECT_FLOAT_EQ(processor.uiScale, 0.75f);
+        EXPECT_TRUE(processor.uiDarkMode);
+        EXPECT_EQ(processor.undoStack.size(), 1u);
+        EXPECT_EQ(notifications, 0);
+    }
+
+    juce::File kick = writeKick("Loaded.wav");
+    ZubAudioProcessor processor;
+    int notifications = 0;
+};
+
+// The state of an instance with kick B, TONE 0.4 and the given extra root attributes.
+juce::MemoryBlock stateWithSamplePath(const juce::String& samplePath)
+{
+    ZubAudioProcessor source;
+    source.setParameterValue(ParameterIds::tone, 0.4f);
+    auto xml = xmlOf(saveState(source));
+    xml->setAttribute("samplePath", samplePath);
+    return blobOf(*xml);
+}
+} // namespace
+
+TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
+{
+    const auto kick = writeKick("Deep Kick 3.wav");
+    ZubAudioProcessor source;
+    ASSERT_TRUE(source.loadSample(kick));
+    source.setParameterValue(ParameterIds::transient, 0.25f);
+    source.setParameterValue(ParameterIds::punch, 0.5f);
+    source.setParameterValue(ParameterIds::length, 0.6f);
+    source.setParameterValue(ParameterIds::tone, -0.3f);
+    source.setParameterValue(ParameterIds::tune, 3.5f);
+    source.setParameterValue(ParameterIds::outputGain, -6.0f);
+    source.uiScale = 0.75f;
+    source.uiDarkMode = true;
+    source.showTooltips = false;
+    const auto saved = saveState(source);
+
+    ZubAudioProcessor target;
+    target.pushUndoStep();
+    restore(target, saved);
+
+    for (const auto* id : {ParameterIds::transient, ParameterIds::punch, ParameterIds::length,
+                           ParameterIds::tone, ParameterIds::tune, ParameterIds::outputGain})
+        EXPECT_FLOAT_EQ(raw(target, id), raw(source, id)) << id;
+    EXPECT_EQ(target.currentSamplePath, kick.getFullPathName());
+    EXPECT_EQ(target.sample.buffer.getNumSamples(), source.sample.buffer.getNumSamples());
+    EXPECT_FLOAT_EQ(target.uiScale, 0.75f);
+    EXPECT_TRUE(target.uiDarkMode);
+    EXPECT_FALSE(target.showTooltips);
+    EXPECT_TRUE(target.undoStack.empty());
+    EXPECT_FALSE(target.undo());
+
+    // Hosts compare blobs: saving what was restored, once or twice, gives the same bytes.
+    EXPECT_EQ(saveState(target), saved);
+    restore(target, saved);
+    restore(target, saved);
+    EXPECT_EQ(saveState(target), saved);
+}
+
+TEST(PluginState, BlobHasTheFrameworkHeaderAndTheEngineAttributesInOrder)
+{
+    const auto kick = writeKick("Layout.wav");
+    ZubAudioProcessor processor;
+    ASSERT_TRUE(processor.loadSample(kick));
+    processor.uiScale = 0.75f;
+    processor.showTooltips = false;
+    const auto blob = saveState(processor);
+    const auto* bytes = static_cast<const juce::uint8*>(blob.getData());
+    const auto size = static_cast<int>(blob.getSize());
+
+    EXPECT_EQ(bytes[0], 0x56);
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    EXPECT_EQ(static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4)), size - 9);
+    EXPECT_EQ(bytes[size - 1], 0);
+
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), size - 9);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS "));
+    EXPECT_FALSE(text.containsAnyOf("\r\n"));
+
+    const auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    const juce::StringArray expectedNames{"samplePath", "uiScale", "uiDarkMode", "showTooltips",
+                                          "lengthCurve"};
+    const juce::StringArray expectedValues{kick.getFullPathName(), "0.75", "0", "0", "3"};
+    ASSERT_EQ(xml->getNumAttributes(), expectedNames.size());
+    for (int i = 0; i < expectedNames.size(); ++i)
+    {
+        EXPECT_EQ(xml->getAttributeName(i), expectedNames[i]);
+        EXPECT_EQ(xml->getAttributeValue(i), expectedValues[i]);
+    }
+
+    ASSERT_EQ(xml->getNumChildElements(), 6);
+    for (auto* param : xml->getChildIterator())
+    {
+        EXPECT_EQ(param->getTagName(), "PARAM");
+        EXPECT_TRUE(param->hasAttribute("id"));
+        EXPECT_TRUE(param->hasAttribute("value"));
+    }
+
+    // Without a kick there is no "samplePath"; a full scale is written "1.0".
+    ZubAudioProcessor empty;
+    const auto bare = xmlOf(saveState(empty));
+    EXPECT_FALSE(bare->hasAttribute("samplePath"));
+    EXPECT_EQ(bare->getStringAttribute("uiScale"), "1.0");
+    EXPECT_EQ(bare->getStringAttribute("showTooltips"), "1");
+}
+
+TEST(PluginState, MigratesLengthValuesOfOlderMappings)
+{
+    struct Case
+    {
+        const char* lengthCurve; // nullptr: attribute absent
+        const char* value;       // nullptr: attribute absent
+        float expected;
+    };
+    const Case cases[] = {
+        {nullptr, "0.5", lengthFactorToKnob(1.0)},
+        {"1", "0.2", lengthFactorToKnob(0.25)},
+        {"0", "0.5", lengthFactorToKnob(1.0)},
+        {nullptr, "-0.5", lengthFactorToKnob(0.0)},
+        {"2", "0.9", lengthFactorToKnob(1.0)},
+        {"2", "0.45", lengthFactorToKnob(std::exp2(-2.5))},
+        {"2", "0.95", lengthFactorToKnob(2.0)},
+        {nullptr, "1", 1.0f},
+        {"2", "1", 1.0f},
+        {"3", "1", 1.0f},
+        {nullptr, "0.9996", 1.0f},
+        {"3", "0.5", 0.5f},
+        {"7", "0.3", 0.3f},
+        {nullptr, nullptr, 1.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::XmlElement state("PARAMETERS");
+        if (c.lengthCurve != nullptr)
+            state.setAttribute("lengthCurve", c.lengthCurve);
+        auto* other = state.createNewChildElement("PARAM");
+        other->setAttribute("id", ParameterIds::tone);
+        other->setAttribute("value", "0.5");
+        auto* length = state.createNewChildElement("PARAM");
+        length->setAttribute("id", ParameterIds::length);
+        if (c.value != nullptr)
+            length->setAttribute("value", c.value);
+
+        ZubAudioProcessor::migrateLengthCurve(state);
+        EXPECT_NEAR(length->getDoubleAttribute("value", 1.0), c.expected, 1e-6)
+            << (c.lengthCurve != nullptr ? c.lengthCurve : "absent") << " " << (c.value ? c.value : "absent");
+        EXPECT_EQ(other->getStringAttribute("value"), "0.5");
+        EXPECT_EQ(state.getStringAttribute("lengthCurve"), c.lengthCurve != nullptr ? c.lengthCurve : "");
+    }
+}
+
+TEST(PluginState, RestoresTheMigratedLengthAndKeepsOnlyTheFirstOfRepeatedIds)
+{
+    // An old state (no "lengthCurve") whose LENGTH appears twice.
+    const auto blob =
+        rawBlob("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>"
+                "<PARAM id=\"lengthAmount\" value=\"0.5\"/><PARAM id=\"toneAmount\" value=\"0.25\"/>"
+                "<PARAM id=\"lengthAmount\" value=\"0.1\"/><PARAM id=\"toneAmount\" value=\"-1\"/>"
+                "</PARAMETERS>");
+    ZubAudioProcessor processor;
+    restore(processor, blob);
+    EXPECT_NEAR(raw(processor, ParameterIds::length), lengthFactorToKnob(1.0), 1e-6);
+    EXPECT_NEAR(raw(processor, ParameterIds::length), 0.4847, 1e-4);
+    EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.25f);
+
+    const auto saved = xmlOf(saveState(processor));
+    int lengths = 0;
+    for (auto* param : saved->getChildIterator())
+        lengths += param->getStringAttribute("id") == ParameterIds::length ? 1 : 0;
+    EXPECT_EQ(lengths, 1);
+    EXPECT_EQ(saved->getNumChildElements(), 6);
+}
+
+TEST(PluginState, IgnoresBlobsThatAreNotStates)
+{
+    std::string deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    std::string flood = "<PARAMETERS";
+    for (int i = 0; i < 50000; ++i)
+        flood += " a" + std::to_string(i) + "=\"\"";
+    flood += "/>";
+    const std::string huge = "<PARAMETERS samplePath=\"" + std::string(2 << 20, 'x') + "\"/>";
+    const std::string valid = "<PARAMETERS><PARAM id=\"toneAmount\" value=\"-0.2\"/></PARAMETERS>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"header only", rawBlob("", 0)},
+        {"eight bytes", juce::MemoryBlock(rawBlob(valid).getData(), 8)},
+        {"other magic", rawBlob(valid, static_cast<juce::int32>(valid.size()), 0x12345678)},
+        {"zero length", rawBlob(valid, 0)},
+        {"negative length", rawBlob(valid, -5)},
+        {"not XML", rawBlob("this is no XML at all")},
+        {"cut XML", rawBlob("<PARAMETERS><PARAM id=\"toneAmount\" val")},
+        {"length cuts the text", rawBlob(valid, 20)},
+        {"deeply nested", rawBlob(deep)},
+        {"attribute flood", rawBlob(flood)},
+        {"over a mebibyte", rawBlob(huge)},
+    };
+
+    for (const auto& c : cases)
+    {
+        Restorable r;
+        r.processor.setStateInformation(c.blob.getData(), static_cast<int>(c.blob.getSize()));
+        SCOPED_TRACE(c.what);
+        r.expectUnchanged();
+    }
+
+    // A length field beyond the data is cut at the end of the data and still read.
+    Restorable r;
+    const auto longer = rawBlob(valid, 100000);
+    r.processor.setStateInformation(longer.getData(), static_cast<int>(longer.getSize()));
+    EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::tone), -0.2f);
+}
+
+TEST(PluginState, LoadsOnlyAnAbsolutePathToARegularKickFile)
+{
+    const auto other = writeKick("Other.wav", 60.0);
+    const auto folder = home().getChildFile("kicks");
+    ASSERT_TRUE(home().setAsCurrentWorkingDirectory());
+    const auto relative = writeKick("../Relative.wav");
+    const auto fifo = folder.getChildFile("Pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto notAudio = folder.getChildFile("Text.wav");
+    ASSERT_TRUE(notAudio.replaceWithText("no audio here"));
+
+    const juce::String hostile[] = {
+        folder.getChildFile("Missing.wav").getFullPathName(),
+        folder.getFullPathName(),
+        "Relative.wav",
+        "~/Relative.wav",
+        fifo.getFullPathName(),
+        notAudio.getFullPathName(),
+        "C:\\Users\\me\\Kicks\\Other.wav",
+    };
+
+    for (const auto& path : hostile)
+    {
+        SCOPED_TRACE(path);
+        Restorable r;
+        restore(r.processor, stateWithSamplePath(path));
+        TestKicks::pumpMessages(20);
+        EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::tone), 0.4f);
+        EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
+        EXPECT_EQ(r.processor.sample.name, r.kick.getFileName());
+        EXPECT_EQ(xmlOf(saveState(r.processor))->getStringAttribute("samplePath"), r.kick.getFullPathName());
+    }
+
+    Restorable r;
+    restore(r.processor, stateWithSamplePath(other.getFullPathName()));
+    EXPECT_EQ(r.processor.currentSamplePath, other.getFullPathName());
+    EXPECT_EQ(r.processor.sample.name, "Other.wav");
+    EXPECT_TRUE(relative.existsAsFile());
+}
+
+TEST(PluginState, NonFiniteValuesRestoreAsDefaults)
+{
+    const auto blob = rawBlob("<PARAMETERS lengthCurve=\"3\">"
+                              "<PARAM id=\"transientAmount\" value=\"inf\"/>"
+                              "<PARAM id=\"punchAmount\" value=\"-inf\"/>"
+                              "<PARAM id=\"lengthAmount\" value=\"nan\"/>"
+                              "<PARAM id=\"toneAmount\" value=\"1e999\"/>"
+                              "<PARAM id=\"tuneSemitones\" value=\"nan\"/>"
+                              "<PARAM id=\"outputGainDb\" value=\"-3\"/>"
+                              "</PARAMETERS>");
+    Restorable r;
+    r.processor.setParameterValue(ParameterIds::length, 0.3f);
+    restore(r.processor, blob);
+
+    EXPECT_EQ(raw(r.processor, ParameterIds::transient), 0.0f);
+    EXPECT_EQ(raw(r.processor, ParameterIds::punch), 0.0f);
+    EXPECT_EQ(raw(r.processor, ParameterIds::length), 1.0f);
+    EXPECT_EQ(raw(r.processor, ParameterIds::tone), 0.0f);
+    EXPECT_EQ(raw(r.processor, ParameterIds::tune), 0.0f);
+    EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::outputGain), -3.0f);
+
+    // An old state with a "nan" LENGTH is not migrated into a number either.
+    r.processor.setParameterValue(ParameterIds::length, 0.3f);
+    restore(r.processor, rawBlob("<PARAMETERS><PARAM id=\"lengthAmount\" value=\"nan\"/></PARAMETERS>"));
+    EXPECT_EQ(raw(r.processor, ParameterIds::length), 1.0f);
+
+    r.processor.prepareToPlay(rate, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 0);
+    const auto out = TestKicks::renderBlock(r.processor, 512, midi);
+    EXPECT_GT(out.getMagnitude(0, 0, 512), 0.01f);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_TRUE(std::isfinite(out.getSample(0, i)));
+}
+
+TEST(PluginState, RestoresOnlyTheSettingsTheBlobCarries)
+{
+    ZubAudioProcessor source;
+    auto xml = xmlOf(saveState(source));
+    xml->removeAttribute("uiDarkMode");
+    xml->setAttribute("uiScale", "0.8");
+    xml->setAttribute("showTooltips", "");
+
+    Restorable r;
+    r.processor.showTooltips = true;
+    restore(r.processor, blobOf(*xml));
+    EXPECT_TRUE(r.processor.uiDarkMode);
+    EXPECT_FLOAT_EQ(r.processor.uiScale, 1.0f);
+    EXPECT_FALSE(r.processor.showTooltips);
+    EXPECT_FALSE(ZubAudioProcessor::getUiSettingsFile().exists());
+
+    // A state saved without a kick keeps the restoring instance's kick.
+    EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
+}
+
+TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
+{
+    ZubAudioProcessor source;
+    const auto blob = saveState(source);
+
+    Restorable r;
+    restore(r.processor, blob);
+    EXPECT_EQ(r.notifications, 0);
+    TestKicks::pumpMessages(50);
+    EXPECT_EQ(r.notifications, 1);
+
+    int lateNotifications = 0;
+    auto doomed = std::make_unique<ZubAudioProcessor>();
+    doomed->onStateRestored = [&lateNotifications] { ++lateNotifications; };
+    restore(*doomed, blob);
+    doomed.reset();
+    TestKicks::pumpMessages(50);
+    EXPECT_EQ(lateNotifications, 0);
+}
+
+TEST(PluginState, ARestoreFromAHostThreadSwapsTheKickOnTheMessageThread)
+{
+    const auto next = writeKick("Next.wav", 70.0);
+    ZubAudioProcessor source;
+    ASSERT_TRUE(source.loadSample(next));
+    source.setParameterValue(ParameterIds::punch, 0.7f);
+    source.uiDarkMode = true;
+    const auto blob = saveState(source);
+
+    Restorable r;
+    r.processor.uiDarkMode = false;
+    juce::MemoryBlock savedRightAfter;
+    std::thread host(
+        [&]
+        {
+            restore(r.processor, blob);
+            r.processor.getStateInformation(savedRightAfter);
+        });
+    host.join();
+
+    // Nothing that the window reads without a lock has changed yet ...
+    EXPECT_EQ(r.processor.sample.name, r.kick.getFileName());
+    EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
+    EXPECT_FALSE(r.processor.uiDarkMode);
+    // ... but the state already is the restored one.
+    EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::punch), 0.7f);
+    EXPECT_EQ(savedRightAfter, blob);
+
+    TestKicks::pumpMessages(100);
+    EXPECT_EQ(r.processor.sample.name, "Next.wav");
+    EXPECT_EQ(r.processor.currentSamplePath, next.getFullPathName());
+    EXPECT_TRUE(r.processor.uiDarkMode);
+    EXPECT_TRUE(r.processor.undoStack.empty());
+    EXPECT_EQ(r.notifications, 1);
+    EXPECT_EQ(saveState(r.processor), blob);
+}
