@@ -50,6 +50,18 @@ bool writeAll(int fd, const juce::String& text)
     }
     return true;
 }
+// A kick on another file system than the trash is copied over, then removed.
+bool moveInto(const juce::File& file, const juce::File& target)
+{
+    if (::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    if (errno != EXDEV || !file.existsAsFile() || !file.copyFileTo(target))
+        return false;
+    if (file.deleteFile())
+        return true;
+    target.deleteFile();
+    return false;
+}
 } // namespace
 
 FreedesktopTrash::FreedesktopTrash(juce::File trashFolder) : folder(std::move(trashFolder)) {}
@@ -91,8 +103,7 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
         const bool nameFree = !exists(target);
         const bool written = nameFree && writeAll(fd, text);
         ::close(fd);
-        if (written &&
-            ::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        if (written && moveInto(file, target))
             return true;
 
         ::unlink(infoFile.getFullPathName().toRawUTF8());

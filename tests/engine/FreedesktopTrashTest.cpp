@@ -41,3 +41,20 @@ TEST(FreedesktopTrash, RefusesWhatItCannotTake)
     EXPECT_FALSE(kick.exists());
     EXPECT_EQ(home.getChildFile("Trash/files/kick.wav").loadFileAsString(), "kick");
 }
+
+TEST(FreedesktopTrash, CopiesAcrossFileSystems)
+{
+    // /dev/shm lies on another file system than the temporary home, so the move cannot rename.
+    const auto shared = juce::File("/dev/shm");
+    if (!shared.isDirectory())
+        GTEST_SKIP() << "no /dev/shm";
+    const auto trashFolder = shared.getNonexistentChildFile("zub-trash-test", "", false);
+    const auto kick = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("far.wav");
+    ASSERT_TRUE(kick.replaceWithText("far kick"));
+
+    EXPECT_TRUE(FreedesktopTrash(trashFolder).moveToTrash(kick));
+    EXPECT_FALSE(kick.exists());
+    EXPECT_EQ(trashFolder.getChildFile("files/far.wav").loadFileAsString(), "far kick");
+    EXPECT_TRUE(trashFolder.getChildFile("info/far.wav.trashinfo").existsAsFile());
+    trashFolder.deleteRecursively();
+}
