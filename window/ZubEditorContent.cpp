@@ -1,10 +1,12 @@
 #include "ZubEditorContent.h"
 
 #include "BinaryData.h"
+#include "KickDropFilter.h"
 #include "ValueTexts.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/FavouritesStore.h"
 #include "engine/KickDisplayName.h"
+#include "engine/KickLibrary.h"
 #include "engine/ParameterIds.h"
 #include "kit/DrawStar.h"
 #include "kit/Fonts.h"
@@ -113,6 +115,13 @@ constexpr float grainOpacity = 0.12f;
 
 const juce::String chooseKickText{"Choose a kick..."};
 
+// Kick management.
+constexpr juce::uint32 statusLifetimeMs = 2500;
+const juce::String nothingAddedText{"Nothing added"};
+const juce::String kickRemovedText{"Kick removed"};
+const juce::String couldNotRemoveText{"Could not remove"};
+const juce::String addKicksTitle{"Choose kicks to add to your ZUB library"};
+
 juce::Colour dividerColour()
 {
     return Palette::divider.colour().brighter(dividerBrightening);
@@ -152,6 +161,11 @@ void ZubEditorContent::ClickCatcher::mouseUp(const juce::MouseEvent& e)
 {
     if (onClick && getLocalBounds().contains(e.getPosition()))
         onClick(e);
+}
+
+juce::String ZubEditorContent::ClickCatcher::getTooltip()
+{
+    return tooltipSource ? tooltipSource() : juce::String();
 }
 
 //==============================================================================
@@ -208,6 +222,7 @@ ZubEditorContent::ZubEditorContent(ZubAudioProcessor& processorToUse)
 
     addAndMakeVisible(waveform);
     waveform.keyboardState = &processor.keyboardState;
+    waveform.onDragOut = [this] { dragOutProcessedKick(); };
 
     setUpTuneAndOutput();
 
@@ -233,6 +248,7 @@ ZubEditorContent::ZubEditorContent(ZubAudioProcessor& processorToUse)
 
     processor.onStateRestored = [this] { syncToCurrentKick(); };
     installBrowserCallbacks();
+    setUpTooltips();
 
     rebuildKickList();
     refreshWaveform();
@@ -343,6 +359,12 @@ void ZubEditorContent::installSettingsCallbacks()
 void ZubEditorContent::installBrowserCallbacks()
 {
     kickBrowser.onFolderChanged = [this] { refreshFavouriteStar(); };
+    kickBrowser.onRemoveKick = [this](juce::File kick) { removeKick(kick); };
+    kickBrowser.onAddKicks = [this](juce::String folder) { chooseKicksToAdd(folder); };
+    kickBrowser.onCreateFolder = [this](juce::String folder) { createKickFolder(folder); };
+    kickBrowser.onDeleteFolder = [this](juce::String folder) { deleteKickFolder(folder); };
+    kickBrowser.onMoveKickToFolder = [this](juce::File kick, juce::String folder)
+    { moveKickToFolder(kick, folder); };
 }
 
 //==============================================================================
@@ -1031,4 +1053,340 @@ void ZubEditorContent::GrainOverlay::paint(juce::Graphics& g)
 
     g.setOpacity(grainOpacity);
     g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
+
+//==============================================================================
+// Kick management: drops, the add dialog, removal, moves and user folders.
+bool ZubEditorContent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return KickDropFilter::accepts(files);
+}
+
+void ZubEditorContent::fileDragEnter(const juce::StringArray&, int, int)
+{
+    isDragHovering = true;
+    repaint();
+}
+
+void ZubEditorContent::fileDragExit(const juce::StringArray&)
+{
+    isDragHovering = false;
+    repaint();
+}
+
+void ZubEditorContent::filesDropped(const juce::StringArray& files, int, int)
+{
+    isDragHovering = false;
+    addKicks(KickDropFilter::absolutePaths(files), {});
+}
+
+void ZubEditorContent::addKicks(const juce::StringArray& paths, const juce::String& folder)
+{
+    const auto added = ZubAudioProcessor::importKicks(paths, folder);
+    rebuildKickList();
+
+    if (added.isEmpty())
+    {
+        postStatus(nothingAddedText);
+        return;
+    }
+
+    const auto count = added.size();
+    const auto text = juce::String(count) + (count == 1 ? " kick added" : " kicks added");
+    const juce::File first(added[0]);
+    kickBrowser.showUserKicks();
+    kickBrowser.openFolder(ZubAudioProcessor::getUserKickSubfolder(first));
+    selectKick(first);
+    postStatus(text);
+}
+
+juce::String ZubEditorContent::getKickFilePattern()
+{
+    juce::StringArray patterns;
+    for (const auto& extension : ZubAudioProcessor::getSupportedExtensions())
+        patterns.add("*" + extension);
+    return patterns.joinIntoString(";");
+}
+
+void ZubEditorContent::chooseKicksToAdd(const juce::String& folder)
+{
+    fileChooser = std::make_unique<juce::FileChooser>(addKicksTitle, juce::File(), getKickFilePattern(), true,
+                                                      false, nullptr);
+    fileChooser->launchAsync(juce::FileBrowserComponent::openMode |
+                                 juce::FileBrowserComponent::canSelectFiles |
+                                 juce::FileBrowserComponent::canSelectMultipleItems,
+                             [this, folder](const juce::FileChooser& chooser)
+                             { addChosenKicks(chooser.getURLResults(), folder); });
+}
+
+void ZubEditorContent::addChosenKicks(const juce::Array<juce::URL>& results, const juce::String& folder)
+{
+    juce::StringArray paths;
+    for (const auto& url : results)
+        if (const auto file = url.getLocalFile(); file.existsAsFile())
+            paths.add(file.getFullPathName());
+
+    if (!paths.isEmpty())
+        addKicks(paths, folder);
+}
+
+void ZubEditorContent::removeKick(const juce::File& kick)
+{
+    const bool wasLoaded = isLoadedKick(kick);
+    const auto id = FavouritesStore::kickId(kick);
+
+    if (!ZubAudioProcessor::removeUserKick(kick))
+    {
+        postStatus(couldNotRemoveText);
+        return;
+    }
+
+    if (processor.favourites.contains(id))
+        setFavourite(id, false);
+    rebuildKickList();
+
+    if (wasLoaded && !kickFilesById.empty())
+        if (const juce::File first(kickFilesById.begin()->second); first.existsAsFile())
+            selectKick(first);
+
+    refreshFavouriteStar();
+    postStatus(kickRemovedText);
+}
+
+void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::String& folder)
+{
+    const bool wasLoaded = isLoadedKick(kick);
+    const auto oldId = FavouritesStore::kickId(kick);
+    const bool wasFavourite = processor.favourites.contains(oldId);
+
+    const auto moved = ZubAudioProcessor::moveUserKickToFolder(kick, folder);
+    if (moved.isEmpty())
+        return;
+
+    if (wasFavourite)
+    {
+        setFavourite(oldId, false);
+        if (const auto newId = FavouritesStore::kickId(juce::File(moved));
+            !processor.favourites.contains(newId))
+            setFavourite(newId, true);
+    }
+
+    // The moved file is the same sound: it stays loaded under its new path, with the knobs and the
+    // undo history as they are.
+    if (wasLoaded)
+        processor.loadSample(juce::File(moved));
+
+    rebuildKickList();
+    if (wasLoaded)
+        refreshWaveform();
+    refreshFavouriteStar();
+}
+
+void ZubEditorContent::createKickFolder(const juce::String& folder)
+{
+    const auto dir = ZubAudioProcessor::resolveUserKickFolder(folder);
+    if (dir == getUserKicksFolder() || dir.createDirectory().failed())
+        return;
+
+    rebuildKickList();
+    kickBrowser.showUserKicks();
+    kickBrowser.openFolder(folder);
+}
+
+void ZubEditorContent::deleteKickFolder(const juce::String& folder)
+{
+    const auto dir = ZubAudioProcessor::resolveUserKickFolder(folder);
+    if (dir == getUserKicksFolder())
+        return;
+
+    // Only a folder that holds nothing at all, hidden files included, is deleted; a file of that
+    // name never is.
+    const bool gone = !dir.exists();
+    const bool empty =
+        dir.isDirectory() && dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*") == 0;
+    if (gone || (empty && dir.deleteFile()))
+        rebuildKickList();
+}
+
+bool ZubEditorContent::isLoadedKick(const juce::File& kick) const
+{
+    return processor.currentSamplePath.isNotEmpty() && kick == juce::File(processor.currentSamplePath);
+}
+
+void ZubEditorContent::setFavourite(const juce::String& id, bool favourite)
+{
+    // The toggle flips what the shared file holds, which another instance may have changed since
+    // this one read it; a second toggle puts it right.
+    if (FavouritesStore::toggle(processor.favourites, id) != favourite)
+        FavouritesStore::toggle(processor.favourites, id);
+}
+
+void ZubEditorContent::postStatus(const juce::String& text)
+{
+    statusMessage = text;
+    statusExpiryMs = juce::Time::getMillisecondCounter() + statusLifetimeMs;
+    repaint();
+}
+
+//==============================================================================
+// Keyboard, pointer, tooltips and drag-out.
+bool ZubEditorContent::keyPressed(const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+    {
+        if (settingsPanel.isVisible() || kickBrowser.isConfirmingDelete())
+            return false;
+        stepKick(code == juce::KeyPress::upKey ? -1 : 1);
+        kickBrowser.scrollToCurrentKick();
+        return true;
+    }
+
+    if (code == juce::KeyPress::returnKey && kickBrowser.isVisible() && !kickBrowser.isConfirmingDelete())
+    {
+        kickBrowser.close();
+        return true;
+    }
+
+    if (!key.getModifiers().isCtrlDown())
+        return false;
+
+    if (code == 'Z' || code == 'z')
+    {
+        if (key.getModifiers().isShiftDown())
+            processor.redo();
+        else
+            processor.undo();
+        refreshUndoRedoButtons();
+        return true;
+    }
+
+    if (code == 'Y' || code == 'y')
+    {
+        processor.redo();
+        refreshUndoRedoButtons();
+        return true;
+    }
+
+    return false;
+}
+
+void ZubEditorContent::mouseMove(const juce::MouseEvent& e)
+{
+    const auto position = e.getPosition();
+    const bool previous = previousArrowBounds.contains(position);
+    const bool next = nextArrowBounds.contains(position);
+    if (previous == previousArrowHovered && next == nextArrowHovered)
+        return;
+
+    previousArrowHovered = previous;
+    nextArrowHovered = next;
+    setMouseCursor(previous || next ? juce::MouseCursor::PointingHandCursor
+                                    : juce::MouseCursor::NormalCursor);
+    repaint(Layout::nameBox);
+}
+
+void ZubEditorContent::mouseDown(const juce::MouseEvent& e)
+{
+    grabKeyboardFocus();
+    const auto position = e.getPosition();
+    pressedArrow = previousArrowBounds.contains(position) ? -1 : nextArrowBounds.contains(position) ? 1 : 0;
+}
+
+void ZubEditorContent::mouseUp(const juce::MouseEvent& e)
+{
+    const int arrow = pressedArrow;
+    pressedArrow = 0;
+    const auto position = e.getPosition();
+    if (arrow == -1 && previousArrowBounds.contains(position))
+        stepKick(-1);
+    else if (arrow == 1 && nextArrowBounds.contains(position))
+        stepKick(1);
+}
+
+juce::String ZubEditorContent::getTooltip()
+{
+    return getTooltipAt(getMouseXYRelative());
+}
+
+juce::String ZubEditorContent::getTooltipAt(juce::Point<int> p) const
+{
+    if (kickBrowser.isVisible())
+        return {};
+    if (previousArrowBounds.contains(p))
+        return "Previous kick in the list";
+    if (nextArrowBounds.contains(p))
+        return "Next kick in the list";
+    if (!Layout::nameBox.contains(p))
+        return {};
+
+    if (processor.currentSamplePath.isNotEmpty() && Layout::favouriteStar.contains(p))
+        return isFavourite ? "Remove this kick from your favorites"
+                           : "Add this kick to your favorites, so it shows on the FAVORITES tab";
+
+    if (Layout::detectedKey.contains(p))
+        return detectedKeyTooltip();
+
+    return "Click to browse the kicks";
+}
+
+juce::String ZubEditorContent::detectedKeyTooltip() const
+{
+    const auto* tune = processor.parameters.getRawParameterValue(ParameterIds::tune);
+    const auto key = processor.getCurrentKey().transposed(tune != nullptr ? tune->load() : 0.0f);
+    if (!key.valid)
+        return "No clear pitch could be found in this kick";
+
+    auto text = "Detected key: " + key.noteName();
+    const int cents = juce::roundToInt(key.cents);
+    if (cents > 0)
+        text << ", " << cents << " cents sharp";
+    else if (cents < 0)
+        text << ", " << -cents << " cents flat";
+    if (key.approx)
+        text << ". The pitch is still moving where it was measured, so this is an estimate.";
+    return text;
+}
+
+void ZubEditorContent::setUpTooltips()
+{
+    const char* knobTips[] = {
+        "TRANSIENT sharpens the front of the kick. Turn it up for more click and snap in the attack. "
+        "Double-click to reset.",
+        "PUNCH thickens the body and adds low-end weight, the part of a kick you feel rather than hear. "
+        "Double-click to reset.",
+        "LENGTH shortens the tail and leaves the attack alone. Turn it down for a tight kick. "
+        "Fully up is the whole sample.",
+        "TONE tilts the whole kick darker or brighter. It is applied last, after TRANSIENT and PUNCH, "
+        "so brightening never feeds the saturation. Double-click to reset."};
+    for (int i = 0; i < knobs.size() && i < 4; ++i)
+        knobs[i]->slider.setTooltip(knobTips[i]);
+
+    waveform.setTooltip("Click to hear the loaded kick. Drag it out to drop the processed kick into "
+                        "your project as a wav, exactly as the knobs have it.");
+    tuneSlider.setTooltip("TUNE pitches the kick up or down an octave. It snaps to whole semitones, "
+                          "and holding SHIFT tunes in cents. Tuning down makes the kick longer and "
+                          "tuning up makes it shorter, the way a sampler does it. Double-click to "
+                          "return to the kick's own pitch.");
+    outputSlider.setTooltip("OUTPUT sets the level ZUB leaves at. The meter underneath shows what is "
+                            "actually going out. Double-click to return to 0 dB.");
+    gearButton.setTooltip(juce::String("Settings: window size, light or dark, tooltips") + " and updates");
+    randomiseButton.setTooltip("Roll TRANSIENT, PUNCH, LENGTH and TONE to new values. One press is one "
+                               "undo step, and it never changes the loaded kick or the output level.");
+    undoButton.setTooltip("Undo the last change");
+    redoButton.setTooltip("Redo");
+    compareButton.setTooltip(
+        "Compare with the unprocessed kick (TRANSIENT, PUNCH, LENGTH and TONE bypassed)");
+
+    // The star and the browse area lie over the name box; they answer with the panel's own text.
+    favouriteStar.tooltipSource = [this] { return getTooltip(); };
+    browseArea.tooltipSource = [this] { return getTooltip(); };
+}
+
+void ZubEditorContent::dragOutProcessedKick()
+{
+    const auto path = processor.exportProcessedKickForDrag();
+    if (path.isNotEmpty() && juce::File(path).existsAsFile() && startExternalDrag)
+        startExternalDrag(juce::File(path));
 }

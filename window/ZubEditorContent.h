@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExternalFileDrag.h"
 #include "TuneSlider.h"
 #include "engine/ZubAudioProcessor.h"
 #include "kit/GrainTexture.h"
@@ -19,7 +20,10 @@
 // The instrument panel: a fixed 400 x 710 component holding every widget of the window. It binds
 // the controls to the engine's parameters, routes every kick change through one hidden selector,
 // and runs the window's 33 ms timer. The editor scales it as a whole.
-class ZubEditorContent : public juce::Component, public juce::Timer
+class ZubEditorContent : public juce::Component,
+                         public juce::FileDragAndDropTarget,
+                         public juce::TooltipClient,
+                         public juce::Timer
 {
 public:
     using ValueText = std::function<juce::String(double)>;
@@ -37,12 +41,16 @@ public:
         std::unique_ptr<SliderAttachment> attachment;
     };
 
-    // An invisible click target; a press released outside it does nothing.
-    class ClickCatcher : public juce::Component
+    // An invisible click target; a press released outside it does nothing. It lies over painted
+    // parts of the panel, so its tooltip is whatever tooltipSource answers.
+    class ClickCatcher : public juce::Component, public juce::TooltipClient
     {
     public:
         std::function<void(const juce::MouseEvent&)> onClick;
         std::function<void(bool)> onHover;
+        std::function<juce::String()> tooltipSource;
+
+        juce::String getTooltip() override;
 
         void mouseEnter(const juce::MouseEvent& e) override;
         void mouseExit(const juce::MouseEvent& e) override;
@@ -127,9 +135,38 @@ public:
     // True once a millisecond counter reading lies past the deadline, also across a counter wrap.
     static bool hasPassed(juce::uint32 now, juce::uint32 deadline);
 
+    // Kick management: files dropped on the panel are imported to the top of User Kicks, files
+    // picked with the browser's add button into the folder it shows.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+    void addKicks(const juce::StringArray& paths, const juce::String& folder);
+    void chooseKicksToAdd(const juce::String& folder);
+    void addChosenKicks(const juce::Array<juce::URL>& results, const juce::String& folder);
+    void removeKick(const juce::File& kick);
+    void moveKickToFolder(const juce::File& kick, const juce::String& folder);
+    void createKickFolder(const juce::String& folder);
+    void deleteKickFolder(const juce::String& folder);
+    void postStatus(const juce::String& text);
+    static juce::String getKickFilePattern();
+
+    // Keyboard, pointer, tooltips and drag-out.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    juce::String getTooltip() override;
+    juce::String getTooltipAt(juce::Point<int> position) const;
+    void dragOutProcessedKick();
+
+    // Starts the desktop's drag of an exported file; replaceable so a test can watch it.
+    std::function<bool(const juce::File&)> startExternalDrag = ExternalFileDrag::start;
+
     std::function<void(float)> onUiScaleChanged;
     std::function<void(bool)> onDarkModeChanged;
     std::function<void(bool)> onShowTooltipsChanged;
+    std::unique_ptr<juce::FileChooser> fileChooser;
     bool isDragHovering = false;
     juce::String statusMessage;
     juce::uint32 statusExpiryMs = 0;
@@ -170,6 +207,11 @@ public:
     GrainOverlay grainOverlay;
 
 private:
+    bool isLoadedKick(const juce::File& kick) const;
+    void setFavourite(const juce::String& id, bool favourite);
+    juce::String detectedKeyTooltip() const;
+    void setUpTooltips();
+
     // The title's glyph outline, filled and stroked, laid out again only when its inputs change.
     struct TitleShape
     {

@@ -1,0 +1,32 @@
+#include "KickDropFilter.h"
+
+#include "engine/ZubAudioProcessor.h"
+
+bool KickDropFilter::isAbsolute(const juce::String& path)
+{
+    // The framework takes a leading "~" for the home folder; a dropped name never means that.
+    return juce::File::isAbsolutePath(path) && !path.startsWithChar('~');
+}
+
+bool KickDropFilter::accepts(const juce::StringArray& paths)
+{
+    const auto extensions = ZubAudioProcessor::getSupportedExtensions();
+    for (const auto& path : paths)
+    {
+        if (!isAbsolute(path))
+            continue;
+        const juce::File file(path);
+        if (file.isDirectory() || extensions.contains(file.getFileExtension().toLowerCase()))
+            return true;
+    }
+    return false;
+}
+
+juce::StringArray KickDropFilter::absolutePaths(const juce::StringArray& paths)
+{
+    juce::StringArray result;
+    for (const auto& path : paths)
+        if (isAbsolute(path))
+            result.add(juce::File(path).getFullPathName());
+    return result;
+}

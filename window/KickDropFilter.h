@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Which dropped paths the panel takes. Only absolute paths count: a drag source may send relative
+// names or URLs of other schemes, which name no file here and are skipped.
+class KickDropFilter
+{
+public:
+    // True as soon as one absolute path is an existing folder or has a supported audio extension;
+    // only names are tested, no file is opened.
+    static bool accepts(const juce::StringArray& paths);
+
+    // The full path names of the absolute paths, in the dropped order.
+    static juce::StringArray absolutePaths(const juce::StringArray& paths);
+
+    static bool isAbsolute(const juce::String& path);
+};
