@@ -317,13 +317,25 @@ TEST_F(KeyboardAndTooltipsTest, TheCatchersOverTheStarAndTheKeyPassOnThePanelsTo
     };
     for (const auto& c : cases)
     {
-        // The panel has no window, so its screen origin is the editor's, at the screen's origin.
-        juce::Desktop::setMousePosition(panel.localPointToGlobal(c.position));
         auto* under = panel.getComponentAt(c.position);
         ASSERT_EQ(under, c.expectedUnderPointer) << c.position.toString();
         auto* client = dynamic_cast<juce::TooltipClient*>(under);
         ASSERT_NE(client, nullptr);
-        EXPECT_EQ(client->getTooltip(), c.tooltip);
+
+        // The editor has no window, so its position counts as a screen position: it is moved to put
+        // the point under the pointer, wherever the pointer is, and the pointer is left alone (other
+        // tests on this display use it). A pointer that moves meanwhile asks for another try.
+        juce::String tooltip;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto pointer = juce::Desktop::getMousePosition();
+            editor->setTopLeftPosition(editor->getPosition() + pointer -
+                                       panel.localPointToGlobal(c.position));
+            tooltip = client->getTooltip();
+            if (juce::Desktop::getMousePosition() == pointer)
+                break;
+        }
+        EXPECT_EQ(tooltip, c.tooltip);
     }
 }
 

@@ -254,6 +254,8 @@ TEST_F(KickManagementTest, TheRealAddDialogIsTitledFiltersKicksAndReportsBack)
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(
         juce::ModalComponentManager::getInstance()->getModalComponent(0));
     ASSERT_NE(dialog, nullptr);
+    // Off the screen, where it cannot come between the pointer and windows of other tests.
+    dialog->setTopLeftPosition(-4000, -4000);
     EXPECT_EQ(dialog->getName(), "Choose kicks to add to your ZUB library");
     auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
     ASSERT_NE(browser, nullptr);
