@@ -22,7 +22,8 @@ void KickVoice::prepare(double newHostRate)
     fadeStep = static_cast<float>(1.0 / std::max(r * crossfadeSeconds, 1.0));
 
     const double c = 1.0 - std::exp(-1.0 / std::max(r * smoothingSeconds, 1.0));
-    smoothingCoefficient = c < smallestCoefficient ? smallestCoefficient : static_cast<float>(std::min(c, 1.0));
+    smoothingCoefficient =
+        c < smallestCoefficient ? smallestCoefficient : static_cast<float>(std::min(c, 1.0));
     fadeState = none;
     fadeLevel = 1.0f;
 }

@@ -10,9 +10,9 @@ constexpr float inverseKnobCeiling = 0.9994f;
 constexpr double holdFraction = 0.25;
 constexpr double maxHoldSeconds = 0.018;
 constexpr double minFadeSeconds = 0.005;
-constexpr double curveExponent = 7.97262742772967;   // 48 / (20 log10 2)
-constexpr double curveFloor = 0.003981071705534972;  // 10^(-48/20)
-constexpr double curveRescale = 1.0039969839853866;  // 1 / (1 - curveFloor)
+constexpr double curveExponent = 7.97262742772967;  // 48 / (20 log10 2)
+constexpr double curveFloor = 0.003981071705534972; // 10^(-48/20)
+constexpr double curveRescale = 1.0039969839853866; // 1 / (1 - curveFloor)
 
 constexpr double kneeKnob = 0.92;
 constexpr double shortestFactor = 0.136;

@@ -31,11 +31,13 @@ constexpr int allNotesOff = 123;
 // Puts -12 dB at the middle of the OUTPUT range.
 const float outputSkew = std::log(0.5f) / std::log(2.0f / 3.0f);
 
-std::unique_ptr<juce::AudioParameterFloat> makeParameter(const char* id, const char* name, float start, float end,
-                                                          float interval, float skew, float defaultValue)
+std::unique_ptr<juce::AudioParameterFloat> makeParameter(const char* id, const char* name, float start,
+                                                         float end, float interval, float skew,
+                                                         float defaultValue)
 {
     return std::make_unique<juce::AudioParameterFloat>(
-        juce::ParameterID{id, 0}, name, juce::NormalisableRange<float>(start, end, interval, skew), defaultValue);
+        juce::ParameterID{id, 0}, name, juce::NormalisableRange<float>(start, end, interval, skew),
+        defaultValue);
 }
 } // namespace
 
@@ -240,7 +242,8 @@ void ZubAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
             const float t0 = static_cast<float>(offset) / static_cast<float>(n);
             const float t1 = static_cast<float>(offset + len) / static_cast<float>(n);
             juce::AudioBuffer<float> slice(buffer.getArrayOfWritePointers(), channels, offset, len);
-            applyEffectChain(slice, transientShaper, punch, tone, lastOutputGain + (gain - lastOutputGain) * t0,
+            applyEffectChain(slice, transientShaper, punch, tone,
+                             lastOutputGain + (gain - lastOutputGain) * t0,
                              lastOutputGain + (gain - lastOutputGain) * t1, prevWet + (wet - prevWet) * t1);
         }
     }
@@ -280,7 +283,8 @@ float ZubAudioProcessor::outputGainForBlock() const
 void ZubAudioProcessor::publishMeters(const juce::AudioBuffer<float>& buffer)
 {
     const int n = buffer.getNumSamples();
-    const auto decay = static_cast<float>(std::pow(0.5, (n / std::max(sampleRate, 1.0)) / meterHalfLifeSeconds));
+    const auto decay =
+        static_cast<float>(std::pow(0.5, (n / std::max(sampleRate, 1.0)) / meterHalfLifeSeconds));
     const int channels = buffer.getNumChannels();
     const float peakLeft = channels > 0 ? buffer.getMagnitude(0, 0, n) : 0.0f;
     const float peakRight = channels > 1 ? buffer.getMagnitude(1, 0, n) : peakLeft;

@@ -48,8 +48,9 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
-    void applyEffectChain(juce::AudioBuffer<float>& buffer, TransientShaper& transient, PunchProcessor& punchUnit,
-                          ToneTilt& toneUnit, float gainStart, float gainEnd, float wetAmount) const;
+    void applyEffectChain(juce::AudioBuffer<float>& buffer, TransientShaper& transient,
+                          PunchProcessor& punchUnit, ToneTilt& toneUnit, float gainStart, float gainEnd,
+                          float wetAmount) const;
     void triggerFromUi(float velocity);
 
     // Kick loading, on the message thread (or the thread a host restores state on).

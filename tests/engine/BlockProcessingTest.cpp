@@ -29,8 +29,9 @@ struct Fixture
     explicit Fixture(int kickLength = 48000, double kickRate = rate)
     {
         processor.prepareToPlay(rate, 512);
-        TestKicks::installKick(processor,
-                               TestKicks::makeSample(std::vector<float>(static_cast<size_t>(kickLength), level), kickRate));
+        TestKicks::installKick(
+            processor,
+            TestKicks::makeSample(std::vector<float>(static_cast<size_t>(kickLength), level), kickRate));
     }
 
     juce::AudioBuffer<float> block(int n, const juce::MidiBuffer& midi = {}, int channels = 2)
@@ -248,7 +249,8 @@ TEST(BlockProcessing, RateConversionAndTuneSetTheReadPosition)
 
 TEST(BlockProcessing, NonFiniteTuneNeverReadsOutsideTheKick)
 {
-    for (const float tune : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f})
+    for (const float tune :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e30f})
     {
         Fixture f(64);
         setRaw(f.processor, ParameterIds::tune, tune);

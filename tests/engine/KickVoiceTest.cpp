@@ -21,8 +21,9 @@ TEST(LengthEnvelope, KnobMappingTable)
         double factor;
     };
     const Case cases[] = {
-        {-1.0f, 0.136}, {0.0f, 0.136}, {0.46f, std::sqrt(0.136 * 6.0)}, {0.92f, 6.0},
-        {0.96f, 12.0},  {0.99f, 48.0}, {1.0f, 60000.0},                 {2.0f, 60000.0},
+        {-1.0f, 0.136},  {0.0f, 0.136},   {0.46f, std::sqrt(0.136 * 6.0)},
+        {0.92f, 6.0},    {0.96f, 12.0},   {0.99f, 48.0},
+        {1.0f, 60000.0}, {2.0f, 60000.0},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(lengthKnobToFactor(c.knob), c.factor, c.factor * 1.0e-5) << c.knob;
@@ -47,7 +48,8 @@ TEST(LengthEnvelope, HoldsThenFadesToZero)
     const double hold = 864.0;
     const double fade = (48000.0 - hold) * 0.136;
     EXPECT_EQ(envelope.gainAt(hold, 48000, sr), 1.0f);
-    EXPECT_NEAR(envelope.gainAt(hold + fade * 0.5, 48000, sr), (std::exp2(-7.97262742772967 * 0.5) - 0.003981071705534972) * 1.0039969839853866, 1.0e-6);
+    EXPECT_NEAR(envelope.gainAt(hold + fade * 0.5, 48000, sr),
+                (std::exp2(-7.97262742772967 * 0.5) - 0.003981071705534972) * 1.0039969839853866, 1.0e-6);
     EXPECT_EQ(envelope.gainAt(hold + fade, 48000, sr), 0.0f);
     EXPECT_EQ(envelope.gainAt(hold + fade * 2.0, 48000, sr), 0.0f);
 
@@ -75,7 +77,8 @@ TEST(KickVoice, VelocityIsClampedAndPlaysToTheEnd)
 {
     const auto kick = TestKicks::makeSample(std::vector<float>(300, 0.5f), 48000.0);
     juce::AudioBuffer<float> out(2, 512);
-    for (const auto& [velocity, expected] : {std::pair{2.0f, 0.5f}, std::pair{-1.0f, 0.0f}, std::pair{0.5f, 0.25f}})
+    for (const auto& [velocity, expected] :
+         {std::pair{2.0f, 0.5f}, std::pair{-1.0f, 0.0f}, std::pair{0.5f, 0.25f}})
     {
         KickVoice voice;
         voice.prepare(48000.0);
@@ -145,9 +148,11 @@ TEST(KickVoice, SampleAtInterpolatesAndIsZeroOutside)
         double position;
         float value;
     };
-    const Case cases[] = {{0.0, 0.0f}, {0.5, 0.5f}, {1.25, 1.5f}, {2.0, 3.0f}, {2.5, 3.0f},
-                          {3.0, 0.0f}, {-0.5, 0.0f}, {1.0e300, 0.0f}, {std::nan(""), 0.0f},
-                          {std::numeric_limits<double>::infinity(), 0.0f}};
+    const Case cases[] = {{0.0, 0.0f},          {0.5, 0.5f},
+                          {1.25, 1.5f},         {2.0, 3.0f},
+                          {2.5, 3.0f},          {3.0, 0.0f},
+                          {-0.5, 0.0f},         {1.0e300, 0.0f},
+                          {std::nan(""), 0.0f}, {std::numeric_limits<double>::infinity(), 0.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(voice.sampleAt(0, c.position), c.value) << c.position;
     EXPECT_EQ(voice.sampleAt(5, 1.0), 1.0f); // missing channels read the last one

@@ -13,14 +13,16 @@ juce::AudioBuffer<float> sine(int channels, int length, float hz, float amplitud
     juce::AudioBuffer<float> buffer(channels, length);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < length; ++i)
-            buffer.setSample(c, i, amplitude * std::sin(juce::MathConstants<float>::twoPi * hz * i / (float)rate));
+            buffer.setSample(c, i,
+                             amplitude * std::sin(juce::MathConstants<float>::twoPi * hz * i / (float)rate));
     return buffer;
 }
 
 bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * (size_t)a.getNumSamples()) != 0)
+        if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
+                        sizeof(float) * (size_t)a.getNumSamples()) != 0)
             return false;
     return true;
 }
@@ -194,7 +196,8 @@ TEST(ToneTilt, TiltsLowsAndHighsBySixDecibels)
     {
         float tone, hz, expectedDb;
     };
-    const Case cases[] = {{1.0f, 40.0f, -6.0f}, {1.0f, 15000.0f, 6.0f}, {-1.0f, 40.0f, 6.0f}, {-1.0f, 15000.0f, -6.0f}};
+    const Case cases[] = {
+        {1.0f, 40.0f, -6.0f}, {1.0f, 15000.0f, 6.0f}, {-1.0f, 40.0f, 6.0f}, {-1.0f, 15000.0f, -6.0f}};
     for (const auto& c : cases)
     {
         ToneTilt tilt;

@@ -1,5 +1,5 @@
-#include "engine/ParameterIds.h"
 #include "engine/ZubAudioProcessor.h"
+#include "engine/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -28,6 +28,18 @@ void* operator new[](size_t size)
     return allocate(size);
 }
 
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (activeCounters > 0)
+        ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -44,6 +56,16 @@ void operator delete(void* p, size_t) noexcept
 }
 
 void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

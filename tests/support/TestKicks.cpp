@@ -48,8 +48,8 @@ bool writeWav(const juce::File& file, const std::vector<float>& left, double rat
     return writer->writeFromFloatArrays(data, channels, static_cast<int>(left.size()));
 }
 
-juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples, const juce::MidiBuffer& midi,
-                                     int channels)
+juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples,
+                                     const juce::MidiBuffer& midi, int channels)
 {
     juce::AudioBuffer<float> buffer(channels, numSamples);
     juce::MidiBuffer events(midi);
