@@ -6,6 +6,8 @@
 // WINDOW is an X window id (decimal or 0x...), X and Y a point relative to it. Exit status: 0 when
 // the target finished the drop, 1 on a usage or X error, 2 when the target refused the drop, 3
 // when it did not answer in time.
+#include "XdndAtoms.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -26,24 +28,6 @@ namespace
 constexpr long ourXdndVersion = 5;
 constexpr int answerTimeoutMs = 5000;
 constexpr int finishTimeoutMs = 15000;
-
-struct Atoms
-{
-    explicit Atoms(Display* display)
-        : aware(XInternAtom(display, "XdndAware", False)), enter(XInternAtom(display, "XdndEnter", False)),
-          position(XInternAtom(display, "XdndPosition", False)),
-          status(XInternAtom(display, "XdndStatus", False)), leave(XInternAtom(display, "XdndLeave", False)),
-          drop(XInternAtom(display, "XdndDrop", False)),
-          finished(XInternAtom(display, "XdndFinished", False)),
-          selection(XInternAtom(display, "XdndSelection", False)),
-          actionCopy(XInternAtom(display, "XdndActionCopy", False)),
-          uriList(XInternAtom(display, "text/uri-list", False)),
-          targets(XInternAtom(display, "TARGETS", False))
-    {
-    }
-
-    Atom aware, enter, position, status, leave, drop, finished, selection, actionCopy, uriList, targets;
-};
 
 // "file://" and the absolute path with every byte outside the unreserved set and "/" escaped.
 std::string toFileUrl(const std::string& path)
@@ -78,7 +62,7 @@ std::string absolutePath(const std::string& path)
     return std::string(cwd) + "/" + path;
 }
 
-long dndVersionOf(Display* display, Window window, const Atoms& atoms)
+long dndVersionOf(Display* display, Window window, const XdndAtoms& atoms)
 {
     Atom type = None;
     int format = 0;
@@ -95,7 +79,7 @@ long dndVersionOf(Display* display, Window window, const Atoms& atoms)
 }
 
 // The XDND-aware window at the root point, searched from the given window down.
-Window findAwareWindow(Display* display, Window start, int rootX, int rootY, const Atoms& atoms)
+Window findAwareWindow(Display* display, Window start, int rootX, int rootY, const XdndAtoms& atoms)
 {
     const Window root = DefaultRootWindow(display);
     for (Window window = start; window != None;)
@@ -185,7 +169,7 @@ public:
         return (status.data.l[1] & 1) != 0 && static_cast<Atom>(status.data.l[4]) == atoms.actionCopy;
     }
 
-    const Atoms& names() const { return atoms; }
+    const XdndAtoms& names() const { return atoms; }
     long acceptedVersion() const { return version; }
 
 private:
@@ -233,7 +217,7 @@ private:
     }
 
     Display* display;
-    Atoms atoms;
+    XdndAtoms atoms;
     Window target;
     long version;
     std::string uriList;
@@ -270,7 +254,7 @@ int main(int argc, char* argv[])
     for (int i = 4; i < argc; ++i)
         uris += toFileUrl(absolutePath(argv[i])) + "\r\n";
 
-    const Atoms atoms(display);
+    const XdndAtoms atoms(display);
     const Window target = findAwareWindow(display, given, rootX, rootY, atoms);
     if (target == None)
     {

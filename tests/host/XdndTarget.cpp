@@ -6,6 +6,8 @@
 //
 // Prints the window id once the window is up. Exit status: 0 after a drop of valid file URIs, 1 on
 // a usage or X error, 2 when the drop held an invalid entry, 3 when nothing was dropped in time.
+#include "XdndAtoms.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,26 +25,6 @@
 namespace
 {
 constexpr long ourXdndVersion = 5;
-
-struct Atoms
-{
-    explicit Atoms(Display* display)
-        : aware(XInternAtom(display, "XdndAware", False)), enter(XInternAtom(display, "XdndEnter", False)),
-          position(XInternAtom(display, "XdndPosition", False)),
-          status(XInternAtom(display, "XdndStatus", False)), leave(XInternAtom(display, "XdndLeave", False)),
-          drop(XInternAtom(display, "XdndDrop", False)),
-          finished(XInternAtom(display, "XdndFinished", False)),
-          selection(XInternAtom(display, "XdndSelection", False)),
-          typeList(XInternAtom(display, "XdndTypeList", False)),
-          actionCopy(XInternAtom(display, "XdndActionCopy", False)),
-          uriList(XInternAtom(display, "text/uri-list", False)),
-          dropData(XInternAtom(display, "ZUB_XDND_TARGET_DATA", False))
-    {
-    }
-
-    Atom aware, enter, position, status, leave, drop, finished, selection, typeList, actionCopy, uriList,
-        dropData;
-};
 
 int hexValue(char c)
 {
@@ -321,7 +303,7 @@ private:
     }
 
     Display* display;
-    Atoms atoms;
+    XdndAtoms atoms;
     Window window = None;
     Window source = None;
     bool offersUriList = false;
