@@ -734,7 +734,11 @@ void ZubEditorContent::paint(juce::Graphics& g)
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
 
-    g.drawImageAt(background.getImage(getWidth(), getHeight()), 0, 0);
+    // The renderer's cost of an image grows with the image, not with the clip; most repaints cover
+    // only the meter or the pad, so only the part under the clip is drawn.
+    const auto ground = background.getImage(getWidth(), getHeight());
+    if (const auto area = g.getClipBounds().getIntersection(ground.getBounds()); !area.isEmpty())
+        g.drawImageAt(ground.getClippedImage(area), area.getX(), area.getY());
 
     for (const auto& centre :
          {juce::Point<float>(screwInset, screwInset), juce::Point<float>(w - screwInset, screwInset),
@@ -1048,11 +1052,37 @@ ZubEditorContent::GrainOverlay::GrainOverlay(juce::Image grain) : image(std::mov
 
 void ZubEditorContent::GrainOverlay::paint(juce::Graphics& g)
 {
-    if (!image.isValid())
+    if (!image.isValid() || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    g.setOpacity(grainOpacity);
-    g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    // Stretching the large grain image costs milliseconds, and the overlay is repainted under every
+    // meter tick and pad flash: it is stretched once per on-screen size and then only blitted.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = std::max(1, juce::roundToInt(static_cast<float>(getWidth()) * scale));
+    const int height = std::max(1, juce::roundToInt(static_cast<float>(getHeight()) * scale));
+
+    if (stretched.getWidth() != width || stretched.getHeight() != height)
+    {
+        stretched = juce::Image(juce::Image::ARGB, width, height, true);
+        juce::Graphics stretching(stretched);
+        stretching.setOpacity(grainOpacity);
+        stretching.drawImage(image, stretched.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    const float toPhysicalX = static_cast<float>(width) / static_cast<float>(getWidth());
+    const float toPhysicalY = static_cast<float>(height) / static_cast<float>(getHeight());
+    const auto source = g.getClipBounds()
+                            .toFloat()
+                            .transformedBy(juce::AffineTransform::scale(toPhysicalX, toPhysicalY))
+                            .getSmallestIntegerContainer()
+                            .getIntersection(stretched.getBounds());
+    if (source.isEmpty())
+        return;
+
+    g.drawImageTransformed(stretched.getClippedImage(source),
+                           juce::AffineTransform::translation(static_cast<float>(source.getX()),
+                                                              static_cast<float>(source.getY()))
+                               .scaled(1.0f / toPhysicalX, 1.0f / toPhysicalY));
 }
 
 //==============================================================================

@@ -94,6 +94,9 @@ public:
         void paint(juce::Graphics& g) override;
 
         juce::Image image;
+
+    private:
+        juce::Image stretched;
     };
 
     explicit ZubEditorContent(ZubAudioProcessor& processorToUse);

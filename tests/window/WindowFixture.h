@@ -20,6 +20,7 @@ protected:
         processor.reset();
         orv::darkMode = false;
         juce::ModifierKeys::currentModifiers = {};
+        getUserDataFolder().deleteRecursively();
     }
 
     static juce::File userKick(const juce::String& relativePath)

@@ -295,3 +295,26 @@ TEST_F(PanelTest, BrowseAreaOpensTheBrowserOnlyWhenReleasedOverIt)
     c.browseArea.mouseUp(mouseAt(c.browseArea, {100, 10}));
     EXPECT_FALSE(c.kickBrowser.isVisible());
 }
+
+TEST_F(PanelTest, AFastShiftScrollOnTuneIsOneUndoStep)
+{
+    openEditor();
+    auto& tune = content().tuneSlider;
+    const juce::ModifierKeys shift{juce::ModifierKeys::shiftModifier};
+    juce::ModifierKeys::currentModifiers = shift;
+    juce::MouseWheelDetails notch{};
+    notch.deltaY = 0.195f;
+
+    const auto start = juce::Time::getCurrentTime();
+    for (int i = 0; i < 80; ++i)
+    {
+        const auto time = start + juce::RelativeTime::milliseconds(15 * i);
+        tune.mouseWheelMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                             {180.0f, 10.0f}, shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tune,
+                                             &tune, time, {180.0f, 10.0f}, time, 0, false),
+                            notch);
+    }
+
+    EXPECT_EQ(processor->undoStack.size(), 1u) << "the history keeps its older steps";
+    EXPECT_FLOAT_EQ(parameter(ParameterIds::tune), 12.0f);
+}

@@ -1,0 +1,169 @@
+#include "WindowFixture.h"
+#include "kit/Palette.h"
+
+using orv::Palette;
+
+namespace
+{
+// Largest channel difference between two colours.
+int distance(juce::Colour a, juce::Colour b)
+{
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+
+// The grain overlay shifts every pixel a little towards its warm grey.
+constexpr int grainTolerance = 6;
+
+const juce::Point<int> background{200, 305};
+const juce::Point<int> nameBoxInside{70, 127};
+const juce::Point<int> outputPanelInside{300, 656};
+const juce::Point<int> tuneThumbCentre{200, 564};
+const juce::Point<int> previousArrowInside{43, 141};
+const juce::Point<int> starCentre{81, 141};
+const juce::Point<int> padCentreLine{120, 424};
+const juce::Point<int> dropFrame{7, 300};
+} // namespace
+
+using PanelPaintingTest = WindowFixture;
+
+TEST_F(PanelPaintingTest, EachThemePaintsItsOwnColours)
+{
+    for (const bool dark : {false, true})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        processor = std::make_unique<ZubAudioProcessor>();
+        processor->uiDarkMode = dark;
+        openEditor();
+        const auto image = renderPanel();
+
+        const auto ground = image.getPixelAt(background.x, background.y);
+        if (dark)
+            EXPECT_LT(ground.getBrightness(), 0.2f) << ground.toDisplayString(false);
+        else
+            EXPECT_GT(ground.getBrightness(), 0.65f) << ground.toDisplayString(false);
+
+        const auto fill = Palette::panelFill.forTheme(dark);
+        EXPECT_LE(distance(image.getPixelAt(nameBoxInside.x, nameBoxInside.y), fill), grainTolerance);
+        EXPECT_LE(distance(image.getPixelAt(outputPanelInside.x, outputPanelInside.y), fill), grainTolerance);
+        EXPECT_LE(
+            distance(image.getPixelAt(tuneThumbCentre.x, tuneThumbCentre.y), Palette::accent.forTheme(dark)),
+            grainTolerance);
+        editor.reset();
+    }
+}
+
+TEST_F(PanelPaintingTest, SwitchingTheThemeRepaintsInTheOtherColours)
+{
+    openEditor();
+    const auto before = renderPanel().getPixelAt(nameBoxInside.x, nameBoxInside.y);
+    editor->setDarkMode(true);
+    const auto after = renderPanel().getPixelAt(nameBoxInside.x, nameBoxInside.y);
+
+    EXPECT_LE(distance(before, Palette::panelFill.forTheme(false)), grainTolerance);
+    EXPECT_LE(distance(after, Palette::panelFill.forTheme(true)), grainTolerance);
+    EXPECT_EQ(content().knobs[0]->caption.findColour(juce::Label::textColourId),
+              Palette::titleText.forTheme(true));
+    EXPECT_EQ(content().outputSlider.findColour(juce::Slider::thumbColourId), Palette::text.forTheme(true));
+}
+
+TEST_F(PanelPaintingTest, ArrowsDimAndStarHidesWithoutKicks)
+{
+    openEditor();
+    const auto empty = renderPanel();
+    const auto dimArrow = empty.getPixelAt(previousArrowInside.x, previousArrowInside.y);
+    const auto fill = Palette::panelFill.forTheme(false);
+    const auto dimmed = fill.interpolatedWith(Palette::mutedText.forTheme(false), 0x4c / 255.0f);
+    EXPECT_LE(distance(dimArrow, dimmed), grainTolerance) << dimArrow.toDisplayString(false);
+    EXPECT_LE(distance(empty.getPixelAt(starCentre.x, starCentre.y), fill), grainTolerance)
+        << "no kick, no star";
+
+    const auto kick = writeUserKick("Alpha.wav");
+    content().rebuildKickList();
+    content().selectKick(kick);
+    content().toggleFavourite();
+    const auto loaded = renderPanel();
+    EXPECT_LE(distance(loaded.getPixelAt(previousArrowInside.x, previousArrowInside.y),
+                       Palette::mutedText.forTheme(false)),
+              grainTolerance);
+    EXPECT_LE(distance(loaded.getPixelAt(starCentre.x, starCentre.y), Palette::accent.forTheme(false)),
+              grainTolerance)
+        << "a favourite shows a filled star";
+}
+
+TEST_F(PanelPaintingTest, DropVeilCoversEverythingAndHidesTheToast)
+{
+    processor = std::make_unique<ZubAudioProcessor>();
+    processor->uiDarkMode = true;
+    openEditor();
+    auto& c = content();
+
+    const auto plain = renderPanel();
+    const auto fill = Palette::panelFill.forTheme(true);
+    const auto line = plain.getPixelAt(padCentreLine.x, padCentreLine.y);
+    ASSERT_GT(distance(line, fill), 12) << "the pad's centre line shows without a toast";
+
+    c.statusMessage = "Nothing added";
+    const auto withToast = renderPanel();
+    EXPECT_LE(distance(withToast.getPixelAt(padCentreLine.x, padCentreLine.y), fill), grainTolerance)
+        << "the toast covers the pad";
+
+    c.isDragHovering = true;
+    const auto dragging = renderPanel();
+    EXPECT_LE(distance(dragging.getPixelAt(dropFrame.x, dropFrame.y), Palette::accent.forTheme(true)),
+              grainTolerance)
+        << "accent frame";
+    EXPECT_LE(distance(dragging.getPixelAt(padCentreLine.x, padCentreLine.y),
+                       line.interpolatedWith(fill, 0x8c / 255.0f)),
+              2)
+        << "veil instead of the toast";
+}
+
+TEST_F(PanelPaintingTest, ClosingTheEditorUnhooksTheEngine)
+{
+    openEditor();
+    ASSERT_TRUE(processor->onStateRestored != nullptr);
+    ASSERT_TRUE(processor->keyCache.onChange != nullptr);
+
+    editor.reset();
+
+    EXPECT_TRUE(processor->onStateRestored == nullptr);
+    EXPECT_TRUE(processor->keyCache.onChange == nullptr);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    TestKicks::pumpMessages(30);
+}
+
+TEST_F(PanelPaintingTest, FaintGrainLiesOverTheChildrenAtBothSizes)
+{
+    openEditor();
+    for (const float scale : {1.0f, 0.75f})
+    {
+        SCOPED_TRACE(scale);
+        editor->setUiScale(scale);
+        const auto knob = content()
+                              .knobs[1]
+                              ->slider.getBoundsInParent()
+                              .toFloat()
+                              .transformedBy(juce::AffineTransform::scale(scale))
+                              .getSmallestIntegerContainer();
+
+        content().grainOverlay.setVisible(false);
+        const auto bare = editor->createComponentSnapshot(knob, true, 1.0f);
+        content().grainOverlay.setVisible(true);
+        const auto grained = editor->createComponentSnapshot(knob, true, 1.0f);
+
+        int changed = 0, largest = 0;
+        for (int y = 0; y < bare.getHeight(); ++y)
+            for (int x = 0; x < bare.getWidth(); ++x)
+            {
+                const int d = distance(bare.getPixelAt(x, y), grained.getPixelAt(x, y));
+                changed += d > 0 ? 1 : 0;
+                largest = std::max(largest, d);
+            }
+
+        EXPECT_GT(changed, bare.getWidth() * bare.getHeight() / 3);
+        EXPECT_LE(largest, 12) << "the grain stays faint";
+    }
+}
