@@ -41,11 +41,19 @@ void SegmentedMeter::timerCallback()
         target = juce::jlimit(0.0f, 1.0f, (db - floorDb) / -floorDb);
     }
 
+    const int litBefore = litSegments();
     level += (target - level) * (target > level ? attack : release);
     if (level < snapToZeroBelow)
         level = 0.0f;
 
-    repaint();
+    // The bar shows only whole segments, so an idle meter costs no painting.
+    if (litSegments() != litBefore)
+        repaint();
+}
+
+int SegmentedMeter::litSegments() const
+{
+    return juce::roundToInt(level * segmentCount);
 }
 
 void SegmentedMeter::paint(juce::Graphics& g)
@@ -56,7 +64,7 @@ void SegmentedMeter::paint(juce::Graphics& g)
         return;
 
     const float pitch = w / segmentCount;
-    const int lit = juce::roundToInt(level * segmentCount);
+    const int lit = litSegments();
     const float segmentWidth = std::max(pitch * segmentFill, minimumSegmentWidth);
     const auto litColour = Palette::accent.colour();
     const auto unlitColour = Palette::outline.colour().brighter(unlitBrightening);

@@ -22,6 +22,8 @@ public:
     void timerCallback() override;
 
 private:
+    int litSegments() const;
+
     std::function<float()> levelSource;
     float level = 0.0f;
 
