@@ -616,26 +616,22 @@ void ZubAudioProcessor::pushUndoStep()
 
 bool ZubAudioProcessor::undo()
 {
-    if (undoStack.empty())
-        return false;
-
-    redoStack.push_back(captureSnapshot());
-    const auto step = undoStack.back();
-    undoStack.pop_back();
-    applySnapshot(step);
-    if (onStateRestored)
-        onStateRestored();
-    return true;
+    return stepHistory(undoStack, redoStack);
 }
 
 bool ZubAudioProcessor::redo()
 {
-    if (redoStack.empty())
+    return stepHistory(redoStack, undoStack);
+}
+
+bool ZubAudioProcessor::stepHistory(std::vector<ParameterSnapshot>& from, std::vector<ParameterSnapshot>& to)
+{
+    if (from.empty())
         return false;
 
-    undoStack.push_back(captureSnapshot());
-    const auto step = redoStack.back();
-    redoStack.pop_back();
+    to.push_back(captureSnapshot());
+    const auto step = from.back();
+    from.pop_back();
     applySnapshot(step);
     if (onStateRestored)
         onStateRestored();

@@ -159,6 +159,8 @@ private:
         std::atomic<float>* outputGain = nullptr;
     };
 
+    // Moves one step from one history stack to the other, keeping the present on the other side.
+    bool stepHistory(std::vector<ParameterSnapshot>& from, std::vector<ParameterSnapshot>& to);
     float outputGainForBlock() const;
     void handleMidi(const juce::MidiMessageMetadata& event);
     void publishMeters(const juce::AudioBuffer<float>& buffer);

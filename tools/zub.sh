@@ -59,7 +59,7 @@ test)
     ninja -C "$root/build" -j "$jobs"
     run_tests "$root/build"
     export ASAN_OPTIONS=halt_on_error=1:detect_leaks=0
-    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tools/ubsan-framework.supp"
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     configure "$root/build-sanitize" -DZUB_SANITIZE=ON
     ninja -C "$root/build-sanitize" -j "$jobs"
     run_tests "$root/build-sanitize"

@@ -50,7 +50,8 @@ sleep 0.3
 xdotool mousemove $((pad_x + 20)) "$pad_y"
 sleep 0.1
 xdotool mousemove $((pad_x + radius + 20)) "$pad_y"
-sleep 0.5
+# Leaving the disc renders and writes the kick before the drag begins; a sanitised build is slow.
+sleep 2
 end_x=$((target_x + target_size / 2))
 end_y=$((target_y + target_size / 2))
 for step in 1 2 3 4 5 6 7 8; do

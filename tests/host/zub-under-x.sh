@@ -14,7 +14,7 @@ cleanup() {
         kill "$p" 2>/dev/null || true
         wait "$p" 2>/dev/null || true
     done
-    rm -rf "$work"
+    [[ -n "${ZUB_KEEP_WORK:-}" ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 
