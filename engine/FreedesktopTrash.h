@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// The desktop's trash as the freedesktop.org specification lays it out: the file goes into
+// The desktop's trash in the freedesktop.org layout: the file goes into
 // "files" and a ".trashinfo" with its original path and the date goes into "info", so the
 // desktop can put it back.
 class FreedesktopTrash

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FreedesktopTrash, EncodesPathsAsTheSpecificationAsks)
+TEST(FreedesktopTrash, EncodesPathsAsTrashInfoFilesNeed)
 {
     struct Case
     {
