@@ -58,7 +58,7 @@ ZubAudioProcessor::ZubAudioProcessor()
     // is not thread-safe.
     masterReference.getSharedPointer(this);
 
-    keyCache.setCacheFile(getUserDataFolder().getChildFile("keycache.xml"));
+    keyCache.setCacheFile(getKeyCacheFile());
 
     const auto factoryKicks = listFactoryKicks();
     if (!factoryKicks.isEmpty())
@@ -385,6 +385,11 @@ bool ZubAudioProcessor::isUserKick(const juce::File& file)
     return file.isAChildOf(getUserKicksFolder());
 }
 
+bool ZubAudioProcessor::isUserKickFile(const juce::File& file)
+{
+    return isUserKick(file) && file.existsAsFile();
+}
+
 juce::File ZubAudioProcessor::resolveUserKickFolder(const juce::String& subfolder)
 {
     return KickLibrary::resolveFolder(getUserKicksFolder(), subfolder);
@@ -443,8 +448,8 @@ void ZubAudioProcessor::applyPendingRestore()
     uiScale = restored.uiScale.value_or(uiScale);
     uiDarkMode = restored.uiDarkMode.value_or(uiDarkMode);
     showTooltips = restored.showTooltips.value_or(showTooltips);
-    if (PluginState::isRestorableKickPath(restored.samplePath) && loadSample(juce::File(restored.samplePath)))
-        currentSamplePath = restored.samplePath;
+    if (PluginState::isRestorableKickPath(restored.samplePath))
+        loadSample(juce::File(restored.samplePath));
 
     undoStack.clear();
     redoStack.clear();
@@ -594,9 +599,8 @@ ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
 void ZubAudioProcessor::applySnapshot(const ParameterSnapshot& snapshot)
 {
     const auto& path = snapshot.samplePath;
-    if (path != currentSamplePath && path.isNotEmpty() && juce::File(path).existsAsFile() &&
-        loadSample(juce::File(path)))
-        currentSamplePath = path;
+    if (path != currentSamplePath && path.isNotEmpty() && juce::File(path).existsAsFile())
+        loadSample(juce::File(path));
 
     setParameterValue(ParameterIds::transient, snapshot.transientAmount);
     setParameterValue(ParameterIds::punch, snapshot.punchAmount);
@@ -650,12 +654,15 @@ void ZubAudioProcessor::randomise()
 
 void ZubAudioProcessor::setParameterValue(const juce::String& parameterId, float plainValue)
 {
-    auto* parameter = parameters.getParameter(parameterId);
-    if (parameter == nullptr)
-        return;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(parameter->getNormalisableRange().convertTo0to1(plainValue));
-    parameter->endChangeGesture();
+    if (auto* parameter = parameters.getParameter(parameterId))
+        setAsGesture(*parameter, parameter->getNormalisableRange().convertTo0to1(plainValue));
+}
+
+void ZubAudioProcessor::setAsGesture(juce::RangedAudioParameter& parameter, float normalisedValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost(normalisedValue);
+    parameter.endChangeGesture();
 }
 
 float ZubAudioProcessor::getParameterValue(const juce::String& parameterId, float fallback) const
@@ -670,11 +677,7 @@ void ZubAudioProcessor::resetShapingParameters()
          {ParameterIds::transient, ParameterIds::punch, ParameterIds::length, ParameterIds::tone})
     {
         if (auto* parameter = parameters.getParameter(id))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost(parameter->getDefaultValue());
-            parameter->endChangeGesture();
-        }
+            setAsGesture(*parameter, parameter->getDefaultValue());
     }
 }
 
@@ -687,7 +690,7 @@ juce::StringArray ZubAudioProcessor::importKicks(const juce::StringArray& droppe
 
 juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, const juce::String& subfolder)
 {
-    if (kick.getFullPathName().isEmpty() || !isUserKick(kick) || kick.isDirectory() || !kick.existsAsFile())
+    if (!isUserKickFile(kick))
         return {};
 
     const auto folder = resolveUserKickFolder(subfolder);
@@ -702,7 +705,7 @@ juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, con
 
 bool ZubAudioProcessor::removeUserKick(const juce::File& kick)
 {
-    if (kick.getFullPathName().isEmpty() || !isUserKick(kick) || kick.isDirectory() || !kick.existsAsFile())
+    if (!isUserKickFile(kick))
         return false;
 
     // The framework's trash on Linux refuses without a trash folder and writes no ".trashinfo".

@@ -161,6 +161,9 @@ private:
 
     // Moves one step from one history stack to the other, keeping the present on the other side.
     bool stepHistory(std::vector<ParameterSnapshot>& from, std::vector<ParameterSnapshot>& to);
+    // Only an existing file inside User Kicks may be moved or removed.
+    static bool isUserKickFile(const juce::File& file);
+    static void setAsGesture(juce::RangedAudioParameter& parameter, float normalisedValue);
     float outputGainForBlock() const;
     void handleMidi(const juce::MidiMessageMetadata& event);
     void publishMeters(const juce::AudioBuffer<float>& buffer);
