@@ -47,6 +47,21 @@ bool normalise(const juce::StringArray& components, juce::StringArray& out)
     }
     return true;
 }
+
+using KeyedFile = std::pair<juce::String, juce::File>;
+
+// Keys are computed once by the caller: working out relative paths inside the comparator is far
+// too slow for a large library.
+juce::Array<juce::File> sortedByKey(std::vector<KeyedFile> keyed)
+{
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return KickLibrary::compareNatural(a.first, b.first); });
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated(static_cast<int>(keyed.size()));
+    for (const auto& entry : keyed)
+        files.add(entry.second);
+    return files;
+}
 } // namespace
 
 juce::File getUserDataFolder()
@@ -104,48 +119,28 @@ juce::File KickLibrary::findFactoryKicksFolder(const juce::File& moduleFile,
 
 juce::Array<juce::File> KickLibrary::listFactoryKicks(const juce::File& folder)
 {
-    juce::Array<juce::File> kicks;
     if (!folder.isDirectory())
-        return kicks;
+        return {};
 
+    std::vector<KeyedFile> keyed;
     for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
         if (hasSupportedExtension(file))
-            kicks.add(file);
-
-    std::vector<std::pair<juce::String, juce::File>> keyed;
-    keyed.reserve(static_cast<size_t>(kicks.size()));
-    for (const auto& file : kicks)
-        keyed.emplace_back(file.getFileName(), file);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return compareNatural(a.first, b.first); });
-
-    kicks.clearQuick();
-    for (const auto& entry : keyed)
-        kicks.add(entry.second);
-    return kicks;
+            keyed.emplace_back(file.getFileName(), file);
+    return sortedByKey(std::move(keyed));
 }
 
 juce::Array<juce::File> KickLibrary::listUserKicks(const juce::File& root)
 {
-    juce::Array<juce::File> kicks;
     if (!root.isDirectory())
-        return kicks;
+        return {};
 
     const auto sortHistory = root.getChildFile(sortHistoryFolderName);
-    std::vector<std::pair<juce::String, juce::File>> keyed;
+    std::vector<KeyedFile> keyed;
     for (const auto& file :
          root.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
         if (hasSupportedExtension(file) && !file.isAChildOf(sortHistory))
             keyed.emplace_back(getRelativeKickPath(file, root), file);
-
-    // Keys are computed once: working out relative paths inside the comparator is far too slow
-    // for a large library.
-    std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return compareNatural(a.first, b.first); });
-    kicks.ensureStorageAllocated(static_cast<int>(keyed.size()));
-    for (const auto& entry : keyed)
-        kicks.add(entry.second);
-    return kicks;
+    return sortedByKey(std::move(keyed));
 }
 
 juce::StringArray KickLibrary::listUserKickFolders(const juce::File& root)
