@@ -1,5 +1,7 @@
 #include "DragExport.h"
 
+#include "ChildFile.h"
+
 #include "ApproximatelyEqual.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -51,9 +53,8 @@ void DragExport::foldToMonoWhenEqual(juce::AudioBuffer<float>& buffer)
 
 juce::File DragExport::nextFileFor(const juce::File& folder, const juce::String& displayName)
 {
-    // "./" keeps a name that starts with "~" inside the folder instead of the home folder.
     const auto stem = juce::File::createLegalFileName(displayName + stemSuffix);
-    return folder.getNonexistentChildFile("./" + stem, ".wav", false);
+    return ChildFile::nonexistent(folder, stem, ".wav");
 }
 
 bool DragExport::writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)

@@ -1,5 +1,7 @@
 #include "DragFolder.h"
 
+#include "ChildFile.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <limits>
@@ -44,7 +46,7 @@ void removeWavFilesBefore(const juce::File& folder, juce::int64 cutOffMs)
     {
         if (!name.endsWith(wavSuffix))
             continue;
-        const auto file = folder.getChildFile("./" + name);
+        const auto file = ChildFile::named(folder, name);
         struct stat info;
         if (statWithoutFollowing(file, info) && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) &&
             modificationMs(info) < cutOffMs)
@@ -83,7 +85,7 @@ void DragFolder::removeStaleInstanceFolders(const juce::File& dragFolder, const 
 {
     for (const auto& name : entryNames(dragFolder))
     {
-        const auto folder = dragFolder.getChildFile("./" + name);
+        const auto folder = ChildFile::named(dragFolder, name);
         struct stat info;
         if (!isInstanceId(name) || folder == keep || !statWithoutFollowing(folder, info) ||
             !S_ISDIR(info.st_mode) || modificationMs(info) >= nowMs - otherFolderLifetimeMs)

@@ -1,5 +1,7 @@
 #include "FreedesktopTrash.h"
 
+#include "ChildFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -88,7 +90,7 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt)
     {
         const auto name = candidateName(file, attempt);
-        const auto infoFile = info.getChildFile("./" + name + infoSuffix);
+        const auto infoFile = ChildFile::named(info, name + infoSuffix);
         // Creating the info file exclusively reserves the name against other programs.
         const int fd =
             ::open(infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, ownerReadWrite);
@@ -99,7 +101,7 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
             return false;
         }
 
-        const auto target = files.getChildFile("./" + name);
+        const auto target = ChildFile::named(files, name);
         const bool nameFree = !exists(target);
         const bool written = nameFree && writeAll(fd, text);
         ::close(fd);

@@ -1,5 +1,7 @@
 #include "KickImporter.h"
 
+#include "ChildFile.h"
+
 #include "KickFileReader.h"
 #include "KickLibrary.h"
 
@@ -14,10 +16,9 @@ bool isAbsolute(const juce::String& path)
     return path.startsWithChar(juce::File::getSeparatorChar());
 }
 
-// "./" keeps a name that starts with "~" inside its parent instead of the home folder.
 juce::File childOf(const juce::File& folder, const juce::String& relativePath)
 {
-    return relativePath.isEmpty() ? folder : folder.getChildFile("./" + relativePath);
+    return relativePath.isEmpty() ? folder : ChildFile::named(folder, relativePath);
 }
 
 bool isReadableAudio(const juce::File& file)
@@ -52,7 +53,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
         if (!isInsideUserKicks(folder) || !folder.createDirectory().wasOk())
             continue;
 
-        const auto existing = folder.getChildFile("./" + source.getFileName());
+        const auto existing = ChildFile::named(folder, source.getFileName());
         if (existing.existsAsFile() && existing.getSize() == source.getSize())
             continue;
 
@@ -65,8 +66,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
 
 juce::File KickImporter::freeTargetFor(const juce::File& folder, const juce::File& source)
 {
-    return folder.getNonexistentChildFile("./" + source.getFileNameWithoutExtension(),
-                                          source.getFileExtension(), false);
+    return ChildFile::nonexistent(folder, source.getFileNameWithoutExtension(), source.getFileExtension());
 }
 
 std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::StringArray& droppedPaths) const

@@ -1,5 +1,7 @@
 #include "KickLibrary.h"
 
+#include "ChildFile.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -25,7 +27,7 @@ bool isBundleFolder(const juce::File& folder)
 juce::File childOf(juce::File folder, const juce::StringArray& components)
 {
     for (const auto& component : components)
-        folder = folder.getChildFile("./" + component);
+        folder = ChildFile::named(folder, component);
     return folder;
 }
 
