@@ -466,8 +466,7 @@ ZubEditorContent::Knob* ZubEditorContent::makeKnob(const juce::String& parameter
     auto knob = std::make_unique<Knob>();
 
     addAndMakeVisible(knob->slider);
-    knob->slider.setColour(juce::Slider::rotarySliderFillColourId, Palette::accent.colour());
-    knob->slider.setColour(juce::Slider::thumbColourId, Palette::accent.colour());
+    colourKnob(*knob);
     knob->slider.onDragStart = [this] { processor.pushUndoStep(); };
 
     if (auto* parameter = processor.parameters.getParameter(parameterId))
@@ -481,13 +480,11 @@ ZubEditorContent::Knob* ZubEditorContent::makeKnob(const juce::String& parameter
     knob->caption.setText(captionText, juce::dontSendNotification);
     setUpLabel(knob->caption, Fonts::bold(13.0f).withExtraKerningFactor(0.023076924f),
                juce::Justification::centred);
-    knob->caption.setColour(juce::Label::textColourId, Palette::titleText.colour());
     knob->caption.setMinimumHorizontalScale(0.92f);
     addAndMakeVisible(knob->caption);
 
     setUpLabel(knob->valueLabel, Fonts::regular(14.0f).withExtraKerningFactor(0.0f),
                juce::Justification::centred);
-    knob->valueLabel.setColour(juce::Label::textColourId, Palette::secondaryText.colour());
     knob->valueLabel.setMinimumHorizontalScale(1.0f);
     addAndMakeVisible(knob->valueLabel);
 
@@ -536,8 +533,7 @@ void ZubEditorContent::rebuildKickList()
     auto kicks = ZubAudioProcessor::listFactoryKicks();
     kicks.addArray(ZubAudioProcessor::listUserKicks());
 
-    const juce::File loadedFile =
-        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const juce::File loadedFile = loadedKickFile();
     const juce::String loadedName =
         processor.sample.buffer.getNumSamples() >= 1 ? processor.sample.name : juce::String();
 
@@ -595,8 +591,7 @@ void ZubEditorContent::selectKick(const juce::File& kick)
     if (id == 0)
         return;
 
-    const bool isLoaded =
-        processor.currentSamplePath.isNotEmpty() && kick == juce::File(processor.currentSamplePath);
+    const bool isLoaded = isLoadedKick(kick);
     if (!isLoaded)
         processor.pushUndoStep();
 
@@ -636,8 +631,7 @@ void ZubEditorContent::loadChosenKick()
 
 void ZubEditorContent::stepKick(int delta)
 {
-    const juce::File current =
-        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const juce::File current = loadedKickFile();
     const auto next = kickBrowser.getAdjacentKick(current, delta);
     if (next.isNotEmpty())
         selectKick(juce::File(next));
@@ -645,8 +639,7 @@ void ZubEditorContent::stepKick(int delta)
 
 void ZubEditorContent::syncToCurrentKick()
 {
-    const juce::File current =
-        processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const juce::File current = loadedKickFile();
 
     int id = current != juce::File() ? findKickId(current) : 0;
     if (id == 0 && current != juce::File())
@@ -786,9 +779,7 @@ void ZubEditorContent::paintNameBox(juce::Graphics& g)
     {
         orv::drawStar(g, Layout::favouriteStar.toFloat(), isFavourite, favouriteStarHovered);
 
-        const auto tune = processor.parameters.getRawParameterValue(ParameterIds::tune);
-        const auto key = processor.getCurrentKey().transposed(tune != nullptr ? tune->load() : 0.0f);
-        if (key.valid)
+        if (const auto key = transposedKey(); key.valid)
         {
             g.setColour(Palette::text.colour());
             g.setFont(Fonts::semiBold(15.0f));
@@ -1240,7 +1231,18 @@ void ZubEditorContent::deleteKickFolder(const juce::String& folder)
 
 bool ZubEditorContent::isLoadedKick(const juce::File& kick) const
 {
-    return processor.currentSamplePath.isNotEmpty() && kick == juce::File(processor.currentSamplePath);
+    return processor.currentSamplePath.isNotEmpty() && kick == loadedKickFile();
+}
+
+juce::File ZubEditorContent::loadedKickFile() const
+{
+    return processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+}
+
+KeyResult ZubEditorContent::transposedKey() const
+{
+    const auto* tune = processor.parameters.getRawParameterValue(ParameterIds::tune);
+    return processor.getCurrentKey().transposed(tune != nullptr ? tune->load() : 0.0f);
 }
 
 void ZubEditorContent::setFavourite(const juce::String& id, bool favourite)
@@ -1363,8 +1365,7 @@ juce::String ZubEditorContent::getTooltipAt(juce::Point<int> p) const
 
 juce::String ZubEditorContent::detectedKeyTooltip() const
 {
-    const auto* tune = processor.parameters.getRawParameterValue(ParameterIds::tune);
-    const auto key = processor.getCurrentKey().transposed(tune != nullptr ? tune->load() : 0.0f);
+    const auto key = transposedKey();
     if (!key.valid)
         return "No clear pitch could be found in this kick";
 
@@ -1401,7 +1402,7 @@ void ZubEditorContent::setUpTooltips()
                           "return to the kick's own pitch.");
     outputSlider.setTooltip("OUTPUT sets the level ZUB leaves at. The meter underneath shows what is "
                             "actually going out. Double-click to return to 0 dB.");
-    gearButton.setTooltip(juce::String("Settings: window size, light or dark, tooltips") + " and updates");
+    gearButton.setTooltip("Settings: window size, light or dark, tooltips and updates");
     randomiseButton.setTooltip("Roll TRANSIENT, PUNCH, LENGTH and TONE to new values. One press is one "
                                "undo step, and it never changes the loaded kick or the output level.");
     undoButton.setTooltip("Undo the last change");

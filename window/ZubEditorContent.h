@@ -211,6 +211,8 @@ public:
 
 private:
     bool isLoadedKick(const juce::File& kick) const;
+    juce::File loadedKickFile() const;
+    KeyResult transposedKey() const;
     void setFavourite(const juce::String& id, bool favourite);
     juce::String detectedKeyTooltip() const;
     void setUpTooltips();
