@@ -1,5 +1,6 @@
 #include "kit/PageOpener.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
