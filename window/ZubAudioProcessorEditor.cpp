@@ -38,11 +38,10 @@ void ZubAudioProcessorEditor::setUiScale(float scale)
             juce::roundToInt(static_cast<float>(ZubEditorContent::panelHeight) * uiScale));
     content.settingsPanel.setWindowScale(uiScale);
 
-    const float stored = sanitiseUiScale(uiScale);
-    if (!orv::approximatelyEqual(stored, audioProcessor.uiScale))
+    if (!orv::approximatelyEqual(uiScale, audioProcessor.uiScale))
     {
-        audioProcessor.uiScale = stored;
-        ZubAudioProcessor::writeUiSetting("uiScale", static_cast<double>(stored));
+        audioProcessor.uiScale = uiScale;
+        ZubAudioProcessor::writeUiSetting("uiScale", static_cast<double>(uiScale));
     }
 }
 
