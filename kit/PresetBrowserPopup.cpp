@@ -1297,12 +1297,8 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
     const auto& row = rows[static_cast<size_t>(index)];
 
     if (row.kind == Row::backRow)
-    {
-        if (row.path.isEmpty())
-            return "Back to your kicks";
-        const int slash = row.path.lastIndexOfChar('/');
-        return "Back to " + (slash < 0 ? row.path : row.path.substring(slash + 1));
-    }
+        return "Back to " + (row.path.isEmpty() ? juce::String("your kicks")
+                                                : row.path.fromLastOccurrenceOf("/", false, false));
 
     if (row.kind == Row::folderRow)
     {

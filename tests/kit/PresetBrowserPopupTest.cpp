@@ -783,7 +783,9 @@ TEST_F(PresetBrowserTest, ScrollBarExistsOnlyWhenRowsOverflowAndThumbFollowsTheL
         EXPECT_EQ(!browser.getScrollbarHitBounds().isEmpty(), c.scrolls) << c.kicks;
         EXPECT_EQ(browser.getScrollThumbBounds().getHeight(), c.thumbHeight) << c.kicks;
         if (c.scrolls)
+        {
             EXPECT_EQ(browser.getScrollbarHitBounds(), juce::Rectangle<int>(367, 201, 12, 329));
+        }
     }
 
     // Without a scroll bar the list's right edge is part of the row.
