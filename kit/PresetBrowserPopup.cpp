@@ -257,10 +257,10 @@ void PresetBrowserPopup::setCurrentKick(const juce::File& kick)
 
 std::vector<const PresetBrowserPopup::KickEntry*> PresetBrowserPopup::getVisibleKicks() const
 {
-    return visibleKicks();
+    return kicksInView();
 }
 
-const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::visibleKicks() const
+const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::kicksInView() const
 {
     static const std::vector<const KickEntry*> none;
     switch (currentTab)
@@ -280,7 +280,7 @@ const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::vis
 
 juce::String PresetBrowserPopup::getAdjacentKick(const juce::File& current, int delta) const
 {
-    const auto& visible = visibleKicks();
+    const auto& visible = kicksInView();
     if (visible.empty())
         return {};
 
@@ -303,7 +303,7 @@ juce::String PresetBrowserPopup::getAdjacentKick(const juce::File& current, int 
 std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
 {
     std::vector<Row> rows;
-    const auto& visible = visibleKicks();
+    const auto& visible = kicksInView();
 
     if (currentTab == Tab::user)
     {
@@ -334,7 +334,7 @@ std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
 
 int PresetBrowserPopup::getRowCount() const
 {
-    int count = static_cast<int>(visibleKicks().size());
+    int count = static_cast<int>(kicksInView().size());
     if (currentTab == Tab::user)
     {
         const auto children = childFoldersByParent.find(currentFolder);

@@ -147,7 +147,7 @@ private:
     };
 
     void indexKickList();
-    const std::vector<const KickEntry*>& visibleKicks() const;
+    const std::vector<const KickEntry*>& kicksInView() const;
     const std::vector<const KickEntry*>& getFavouriteKicks() const;
     bool isFavourite(const KickEntry& entry) const;
     int getRowCount() const;
