@@ -70,7 +70,8 @@ constexpr juce::uint8 thumbDraggedAlpha = 0xff;
 constexpr juce::uint8 thumbHoveredAlpha = 0xcc;
 constexpr juce::uint8 thumbIdleAlpha = 0x8c;
 
-const char* const tabNames[] = {"ALL KICKS", "FAVORITES", "USER"};
+constexpr int tabCount = 3;
+const char* const tabNames[tabCount] = {"ALL KICKS", "FAVORITES", "USER"};
 const char* const emptyListMessages[] = {"No kicks installed.",
                                          "Tap a star to keep your favourite kicks here.",
                                          "Drop your own kicks anywhere on ZUB, or use the button below."};
@@ -481,9 +482,9 @@ void PresetBrowserPopup::updateLayout()
 
 juce::Rectangle<int> PresetBrowserPopup::getTabBounds(int tab) const
 {
-    const int third = tabBounds.getWidth() / 3;
+    const int third = tabBounds.getWidth() / tabCount;
     const int x = tabBounds.getX() + third * tab;
-    const int width = tab == 2 ? tabBounds.getRight() - x : third;
+    const int width = tab == tabCount - 1 ? tabBounds.getRight() - x : third;
     return {x, tabBounds.getY(), width, tabBounds.getHeight()};
 }
 
@@ -579,6 +580,14 @@ juce::Rectangle<int> PresetBrowserPopup::getRemoveButtonBounds() const
     return cancel.withX(d.getX() + confirmPadding + iw - cancel.getWidth());
 }
 
+int PresetBrowserPopup::tabAt(juce::Point<int> position) const
+{
+    for (int tab = 0; tab < tabCount; ++tab)
+        if (getTabBounds(tab).contains(position))
+            return tab;
+    return -1;
+}
+
 int PresetBrowserPopup::rowAt(juce::Point<int> position) const
 {
     if (!listBounds.contains(position))
@@ -627,7 +636,7 @@ void PresetBrowserPopup::paint(juce::Graphics& g)
 void PresetBrowserPopup::paintTabs(juce::Graphics& g)
 {
     const auto font = Fonts::semiBold(tabFontHeight).withExtraKerningFactor(tabKerning);
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < tabCount; ++t)
     {
         const auto area = getTabBounds(t);
         const bool isCurrent = t == static_cast<int>(currentTab);
@@ -908,13 +917,9 @@ void PresetBrowserPopup::mouseMove(const juce::MouseEvent& e)
     }
 
     const bool strip = getScrollbarHitBounds().contains(position);
-    int tab = -1, row = -1, star = -1, del = -1;
-    if (tabBounds.contains(position))
-    {
-        const int third = tabBounds.getWidth() / 3;
-        tab = position.x < tabBounds.getX() + third ? 0 : position.x < tabBounds.getX() + 2 * third ? 1 : 2;
-    }
-    else if (!strip)
+    const int tab = tabAt(position);
+    int row = -1, star = -1, del = -1;
+    if (tab < 0 && !strip)
     {
         row = rowAt(position);
         if (row >= 0)
@@ -992,11 +997,8 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    if (tabBounds.contains(position))
+    if (const int tab = tabAt(position); tab >= 0)
     {
-        int tab = 0;
-        while (tab < 2 && !getTabBounds(tab).contains(position))
-            ++tab;
         if (tab == static_cast<int>(currentTab))
             return;
         currentTab = static_cast<Tab>(tab);
@@ -1283,9 +1285,8 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
     static const char* const tabTips[] = {
         "Every kick that came with ZUB", "The kicks you have starred",
         "Kicks you have added yourself. Drop wav or aiff files anywhere on ZUB to add more."};
-    for (int t = 0; t < 3; ++t)
-        if (getTabBounds(t).contains(position))
-            return tabTips[t];
+    if (const int tab = tabAt(position); tab >= 0)
+        return tabTips[tab];
 
     if (getScrollbarHitBounds().contains(position))
         return "Drag to scroll, or click anywhere on the bar to jump straight there";

@@ -152,6 +152,7 @@ private:
     bool isFavourite(const KickEntry& entry) const;
     int getRowCount() const;
     int getTotalRowsHeight() const { return rowHeight * getRowCount(); }
+    int tabAt(juce::Point<int> position) const;
     bool isScrollable() const;
     void scrollToThumbPosition(int thumbTop);
     void openDeleteConfirm(const juce::String& path, const juce::String& name);
