@@ -84,6 +84,13 @@ juce::Colour white(juce::uint8 alpha)
     return juce::Colours::white.withAlpha(alpha);
 }
 
+// The folder that holds a relative folder path; empty for a folder at the top.
+juce::String parentFolderOf(const juce::String& folder)
+{
+    const int slash = folder.lastIndexOfChar('/');
+    return slash < 0 ? juce::String() : folder.substring(0, slash);
+}
+
 // The positions of every "/" in a relative path.
 std::vector<int> slashesIn(const juce::String& path)
 {
@@ -301,50 +308,61 @@ juce::String PresetBrowserPopup::getAdjacentKick(const juce::File& current, int 
     return delta >= 0 ? visible.front()->path : visible.back()->path;
 }
 
+int PresetBrowserPopup::RowParts::count() const
+{
+    return (hasBackRow ? 1 : 0) + static_cast<int>(childFolders.size() + kicks.size());
+}
+
+PresetBrowserPopup::RowParts PresetBrowserPopup::getRowParts() const
+{
+    static const std::vector<ChildFolder> noChildren;
+    if (currentTab != Tab::user)
+        return {false, noChildren, kicksInView()};
+
+    const auto found = childFoldersByParent.find(currentFolder);
+    return {currentFolder.isNotEmpty(), found == childFoldersByParent.end() ? noChildren : found->second,
+            kicksInView()};
+}
+
 std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
 {
+    const auto parts = getRowParts();
     std::vector<Row> rows;
-    const auto& visible = kicksInView();
+    rows.reserve(static_cast<size_t>(parts.count()));
 
-    if (currentTab == Tab::user)
-    {
-        const auto found = childFoldersByParent.find(currentFolder);
-        const size_t childCount = found == childFoldersByParent.end() ? 0 : found->second.size();
-        rows.reserve(1 + childCount + visible.size());
-
-        if (currentFolder.isNotEmpty())
-        {
-            const int slash = currentFolder.lastIndexOfChar('/');
-            rows.push_back(
-                {Row::backRow, {}, slash < 0 ? juce::String() : currentFolder.substring(0, slash)});
-        }
-        if (childCount > 0)
-            for (const auto& child : found->second)
-                rows.push_back({Row::folderRow, child.label, child.path, nullptr, child.isEmpty});
-    }
-    else
-    {
-        rows.reserve(visible.size());
-    }
+    if (parts.hasBackRow)
+        rows.push_back({Row::backRow, {}, parentFolderOf(currentFolder)});
+    for (const auto& child : parts.childFolders)
+        rows.push_back({Row::folderRow, child.label, child.path, nullptr, child.isEmpty});
 
     // Built in place: a kick row's two empty strings are most of what a long list costs.
-    for (const auto* entry : visible)
+    for (const auto* entry : parts.kicks)
         rows.emplace_back().kick = entry;
     return rows;
 }
 
+std::optional<PresetBrowserPopup::Row> PresetBrowserPopup::getRow(int index) const
+{
+    const auto parts = getRowParts();
+    if (index < 0 || index >= parts.count())
+        return std::nullopt;
+    if (parts.hasBackRow && index == 0)
+        return Row{Row::backRow, {}, parentFolderOf(currentFolder)};
+
+    const auto i = static_cast<size_t>(parts.hasBackRow ? index - 1 : index);
+    if (i < parts.childFolders.size())
+    {
+        const auto& child = parts.childFolders[i];
+        return Row{Row::folderRow, child.label, child.path, nullptr, child.isEmpty};
+    }
+    Row row;
+    row.kick = parts.kicks[i - parts.childFolders.size()];
+    return row;
+}
+
 int PresetBrowserPopup::getRowCount() const
 {
-    int count = static_cast<int>(kicksInView().size());
-    if (currentTab == Tab::user)
-    {
-        const auto children = childFoldersByParent.find(currentFolder);
-        if (children != childFoldersByParent.end())
-            count += static_cast<int>(children->second.size());
-        if (currentFolder.isNotEmpty())
-            ++count;
-    }
-    return count;
+    return getRowParts().count();
 }
 
 void PresetBrowserPopup::scrollToCurrentKick()
@@ -598,15 +616,10 @@ int PresetBrowserPopup::rowAt(juce::Point<int> position) const
 
 bool PresetBrowserPopup::folderDropTargetAt(int row, juce::String& folderOut) const
 {
-    if (row < 0)
+    const auto target = getRow(row);
+    if (!target || target->kind == Row::kickRow || target->path == currentFolder)
         return false;
-    const auto rows = buildRows();
-    if (row >= static_cast<int>(rows.size()))
-        return false;
-    const auto& target = rows[static_cast<size_t>(row)];
-    if (target.kind == Row::kickRow || target.path == currentFolder)
-        return false;
-    folderOut = target.path;
+    folderOut = target->path;
     return true;
 }
 
@@ -1012,12 +1025,11 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
     }
 
     const int index = rowAt(position);
-    if (index < 0)
+    const auto row = getRow(index);
+    if (!row)
         return;
-    const auto rows = buildRows();
-    const auto& row = rows[static_cast<size_t>(index)];
 
-    if (secondClick && (row.kind != Row::kickRow || row.kick->path != firstClickKick))
+    if (secondClick && (row->kind != Row::kickRow || row->kick->path != firstClickKick))
     {
         pressedRow = -1;
         return;
@@ -1026,9 +1038,9 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
     pressedRow = index;
     pressPosition = position;
 
-    if (row.kind == Row::kickRow)
+    if (row->kind == Row::kickRow)
     {
-        const KickEntry& kick = *row.kick;
+        const KickEntry& kick = *row->kick;
         if (kick.isUserKick && currentTab == Tab::user && getRowDeleteBounds(index).contains(position))
         {
             openDeleteConfirm(kick.path, kick.displayName);
@@ -1054,13 +1066,13 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
-    if (row.kind == Row::folderRow && row.isEmptyFolder && getRowDeleteBounds(index).contains(position))
+    if (row->kind == Row::folderRow && row->isEmptyFolder && getRowDeleteBounds(index).contains(position))
     {
         if (onDeleteFolder)
-            onDeleteFolder(row.path);
+            onDeleteFolder(row->path);
         return;
     }
-    setCurrentFolder(row.path);
+    setCurrentFolder(row->path);
 }
 
 void PresetBrowserPopup::mouseDrag(const juce::MouseEvent& e)
@@ -1080,13 +1092,10 @@ void PresetBrowserPopup::mouseDrag(const juce::MouseEvent& e)
     {
         if (pressedRow < 0 || position.getDistanceFrom(pressPosition) < dragThreshold)
             return;
-        const auto rows = buildRows();
-        if (pressedRow >= static_cast<int>(rows.size()))
+        const auto pressed = getRow(pressedRow);
+        if (!pressed || pressed->kind != Row::kickRow || !pressed->kick->isUserKick)
             return;
-        const auto& pressed = rows[static_cast<size_t>(pressedRow)];
-        if (pressed.kind != Row::kickRow || !pressed.kick->isUserKick)
-            return;
-        draggedKickPath = pressed.kick->path;
+        draggedKickPath = pressed->kick->path;
     }
 
     const int target = rowAt(position);
@@ -1129,9 +1138,8 @@ void PresetBrowserPopup::mouseDoubleClick(const juce::MouseEvent& e)
 
     const auto position = e.getPosition();
     const int index = rowAt(position);
-    if (index < 0 || getRowStarBounds(index).contains(position))
-        return;
-    if (buildRows()[static_cast<size_t>(index)].kind != Row::kickRow)
+    const auto row = getRow(index);
+    if (!row || getRowStarBounds(index).contains(position) || row->kind != Row::kickRow)
         return;
     close();
 }
@@ -1292,24 +1300,23 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
         return "Drag to scroll, or click anywhere on the bar to jump straight there";
 
     const int index = rowAt(position);
-    if (index < 0)
+    const auto row = getRow(index);
+    if (!row)
         return {};
-    const auto rows = buildRows();
-    const auto& row = rows[static_cast<size_t>(index)];
 
-    if (row.kind == Row::backRow)
-        return "Back to " + (row.path.isEmpty() ? juce::String("your kicks")
-                                                : row.path.fromLastOccurrenceOf("/", false, false));
+    if (row->kind == Row::backRow)
+        return "Back to " + (row->path.isEmpty() ? juce::String("your kicks")
+                                                 : row->path.fromLastOccurrenceOf("/", false, false));
 
-    if (row.kind == Row::folderRow)
+    if (row->kind == Row::folderRow)
     {
-        if (row.isEmptyFolder && getRowDeleteBounds(index).contains(position))
-            return "Delete the empty folder " + row.label;
-        return "Open " + row.label +
-               (row.isEmptyFolder ? ". It is empty: add kicks to it from in here." : "");
+        if (row->isEmptyFolder && getRowDeleteBounds(index).contains(position))
+            return "Delete the empty folder " + row->label;
+        return "Open " + row->label +
+               (row->isEmptyFolder ? ". It is empty: add kicks to it from in here." : "");
     }
 
-    const KickEntry& kick = *row.kick;
+    const KickEntry& kick = *row->kick;
     if (kick.isUserKick && currentTab == Tab::user && getRowDeleteBounds(index).contains(position))
         return "Remove " + kick.displayName + " from your library. This deletes the file, so it asks first.";
     if (getRowStarBounds(index).contains(position))

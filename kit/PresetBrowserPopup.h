@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -146,10 +147,24 @@ private:
         bool isEmpty = true;
     };
 
+    // What the rows of the current view are made of, in order: the back row when a folder is open,
+    // its folder rows, then its kick rows. The row list, the row lookup and the row count all read it.
+    struct RowParts
+    {
+        bool hasBackRow;
+        const std::vector<ChildFolder>& childFolders;
+        const std::vector<const KickEntry*>& kicks;
+
+        int count() const;
+    };
+
     void indexKickList();
     const std::vector<const KickEntry*>& kicksInView() const;
     const std::vector<const KickEntry*>& getFavouriteKicks() const;
     bool isFavourite(const KickEntry& entry) const;
+    RowParts getRowParts() const;
+    // One row, built without building the others; none outside the list.
+    std::optional<Row> getRow(int index) const;
     int getRowCount() const;
     int getTotalRowsHeight() const { return rowHeight * getRowCount(); }
     int tabAt(juce::Point<int> position) const;
