@@ -976,54 +976,60 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
     secondClickAccepted = false;
 
     if (isConfirmingDelete())
-    {
-        if (!canConfirmDelete())
-            return;
-        const bool remove = getRemoveButtonBounds().contains(position);
-        const juce::File kick(deleteConfirmPath);
-        openDeleteConfirm({}, {});
-        if (remove && onRemoveKick)
-            onRemoveKick(kick);
-        return;
-    }
-
-    if (!panelBounds.contains(position))
-    {
+        pressDeleteConfirm(position);
+    else if (!panelBounds.contains(position))
         close();
-        return;
-    }
+    else if (getScrollbarHitBounds().contains(position))
+        pressScrollbar(position);
+    else if (const int tab = tabAt(position); tab >= 0)
+        pressTab(tab);
+    else
+        pressRow(position, secondClick, firstClickKick);
+}
 
-    if (getScrollbarHitBounds().contains(position))
+void PresetBrowserPopup::pressDeleteConfirm(juce::Point<int> position)
+{
+    if (!canConfirmDelete())
+        return;
+    const bool remove = getRemoveButtonBounds().contains(position);
+    const juce::File kick(deleteConfirmPath);
+    openDeleteConfirm({}, {});
+    if (remove && onRemoveKick)
+        onRemoveKick(kick);
+}
+
+void PresetBrowserPopup::pressScrollbar(juce::Point<int> position)
+{
+    const auto thumb = getScrollThumbBounds();
+    if (thumb.contains(position))
     {
-        const auto thumb = getScrollThumbBounds();
-        if (thumb.contains(position))
-        {
-            scrollbarDragOffset = position.y - thumb.getY();
-        }
-        else
-        {
-            scrollbarDragOffset = thumb.getHeight() / 2;
-            scrollToThumbPosition(position.y - thumb.getHeight() / 2);
-        }
-        draggingScrollbar = true;
-        repaint();
-        return;
+        scrollbarDragOffset = position.y - thumb.getY();
     }
-
-    if (const int tab = tabAt(position); tab >= 0)
+    else
     {
-        if (tab == static_cast<int>(currentTab))
-            return;
-        currentTab = static_cast<Tab>(tab);
-        scrollOffset = 0;
-        hoveredRow = hoveredStarRow = -1;
-        updateLayout();
-        repaint();
-        if (onFavouritesChanged)
-            onFavouritesChanged();
-        return;
+        scrollbarDragOffset = thumb.getHeight() / 2;
+        scrollToThumbPosition(position.y - thumb.getHeight() / 2);
     }
+    draggingScrollbar = true;
+    repaint();
+}
 
+void PresetBrowserPopup::pressTab(int tab)
+{
+    if (tab == static_cast<int>(currentTab))
+        return;
+    currentTab = static_cast<Tab>(tab);
+    scrollOffset = 0;
+    hoveredRow = hoveredStarRow = -1;
+    updateLayout();
+    repaint();
+    if (onFavouritesChanged)
+        onFavouritesChanged();
+}
+
+void PresetBrowserPopup::pressRow(juce::Point<int> position, bool secondClick,
+                                  const juce::String& firstClickKick)
+{
     const int index = rowAt(position);
     const auto row = getRow(index);
     if (!row)
@@ -1040,39 +1046,45 @@ void PresetBrowserPopup::mouseDown(const juce::MouseEvent& e)
 
     if (row->kind == Row::kickRow)
     {
-        const KickEntry& kick = *row->kick;
-        if (kick.isUserKick && currentTab == Tab::user && getRowDeleteBounds(index).contains(position))
-        {
-            openDeleteConfirm(kick.path, kick.displayName);
-            return;
-        }
-
-        // Callbacks may hand over a new kick list, so nothing below them touches the entry again.
-        lastPressedKickPath = kick.path;
-        secondClickAccepted = secondClick;
-        if (getRowStarBounds(index).contains(position))
-        {
-            if (favourites != nullptr)
-                FavouritesStore::toggle(*favourites, kick.id);
-            clampScroll();
-            repaint();
-            if (onFavouritesChanged)
-                onFavouritesChanged();
-        }
-        else if (onKickChosen)
-        {
-            onKickChosen(juce::File(kick.path));
-        }
-        return;
+        pressKickRow(*row->kick, index, position, secondClick);
     }
-
-    if (row->kind == Row::folderRow && row->isEmptyFolder && getRowDeleteBounds(index).contains(position))
+    else if (row->kind == Row::folderRow && row->isEmptyFolder &&
+             getRowDeleteBounds(index).contains(position))
     {
         if (onDeleteFolder)
             onDeleteFolder(row->path);
+    }
+    else
+    {
+        setCurrentFolder(row->path);
+    }
+}
+
+void PresetBrowserPopup::pressKickRow(const KickEntry& kick, int index, juce::Point<int> position,
+                                      bool secondClick)
+{
+    if (kick.isUserKick && currentTab == Tab::user && getRowDeleteBounds(index).contains(position))
+    {
+        openDeleteConfirm(kick.path, kick.displayName);
         return;
     }
-    setCurrentFolder(row->path);
+
+    // Callbacks may hand over a new kick list, so nothing below them touches the entry again.
+    lastPressedKickPath = kick.path;
+    secondClickAccepted = secondClick;
+    if (getRowStarBounds(index).contains(position))
+    {
+        if (favourites != nullptr)
+            FavouritesStore::toggle(*favourites, kick.id);
+        clampScroll();
+        repaint();
+        if (onFavouritesChanged)
+            onFavouritesChanged();
+    }
+    else if (onKickChosen)
+    {
+        onKickChosen(juce::File(kick.path));
+    }
 }
 
 void PresetBrowserPopup::mouseDrag(const juce::MouseEvent& e)

@@ -175,6 +175,13 @@ private:
     void startFolderEdit();
     void cancelFolderEdit();
 
+    // The steps of mouseDown, in the order in which it tries them.
+    void pressDeleteConfirm(juce::Point<int> position);
+    void pressScrollbar(juce::Point<int> position);
+    void pressTab(int tab);
+    void pressRow(juce::Point<int> position, bool secondClick, const juce::String& firstClickKick);
+    void pressKickRow(const KickEntry& kick, int index, juce::Point<int> position, bool secondClick);
+
     void paintTabs(juce::Graphics& g);
     void paintList(juce::Graphics& g);
     void paintBackRow(juce::Graphics& g, juce::Rectangle<int> r, int index, bool isDrop);
