@@ -1,5 +1,6 @@
 #include "FavouritesStore.h"
 
+#include "CheckedCopy.h"
 #include "KickLibrary.h"
 
 #include <unistd.h>
@@ -39,7 +40,7 @@ bool keepUnreadableFile(const juce::File& file)
         return true;
     const auto aside =
         file.getParentDirectory().getNonexistentChildFile("./favorites unreadable", ".xml", true);
-    return file.moveFileTo(aside);
+    return CheckedCopy::move(file, aside);
 }
 } // namespace
 

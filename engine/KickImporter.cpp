@@ -1,5 +1,6 @@
 #include "KickImporter.h"
 
+#include "CheckedCopy.h"
 #include "ChildFile.h"
 
 #include "KickFileReader.h"
@@ -58,7 +59,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
             continue;
 
         const auto target = freeTargetFor(folder, source);
-        if (target.getParentDirectory() == folder && source.copyFileTo(target))
+        if (target.getParentDirectory() == folder && CheckedCopy::copy(source, target))
             imported.add(target.getFullPathName());
     }
     return imported;

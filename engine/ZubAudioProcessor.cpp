@@ -1,6 +1,7 @@
 #include "ZubAudioProcessor.h"
 
 #include "ApproximatelyEqual.h"
+#include "CheckedCopy.h"
 #include "DragExport.h"
 #include "DragFolder.h"
 #include "FreedesktopTrash.h"
@@ -698,7 +699,7 @@ juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, con
         return {};
 
     const auto target = KickImporter::freeTargetFor(folder, kick);
-    if (target.getParentDirectory() != folder || !kick.moveFileTo(target))
+    if (target.getParentDirectory() != folder || !CheckedCopy::move(kick, target))
         return {};
     return target.getFullPathName();
 }

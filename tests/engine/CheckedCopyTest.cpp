@@ -1,0 +1,125 @@
+#include "engine/CheckedCopy.h"
+#include "support/SmallDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+juce::File home()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+juce::MemoryBlock bytes(size_t size)
+{
+    juce::MemoryBlock block(size);
+    juce::Random random(static_cast<juce::int64>(size));
+    for (size_t i = 0; i < size; ++i)
+        block[i] = static_cast<char>(random.nextInt(256));
+    return block;
+}
+
+juce::File writeFile(const juce::File& file, size_t size)
+{
+    const auto content = bytes(size);
+    EXPECT_TRUE(file.getParentDirectory().createDirectory());
+    // The framework deletes a file that it is asked to replace with nothing.
+    EXPECT_TRUE(size == 0 ? file.create().wasOk() : file.replaceWithData(content.getData(), size));
+    return file;
+}
+
+juce::MemoryBlock contentOf(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE(file.loadFileAsData(block));
+    return block;
+}
+} // namespace
+
+TEST(CheckedCopy, CopiesAndWritesWholeFilesOfEverySize)
+{
+    const size_t sizes[] = {0, 1, CheckedCopy::blockBytes, 5 * CheckedCopy::blockBytes + 123};
+    for (const auto size : sizes)
+    {
+        SCOPED_TRACE(static_cast<int>(size));
+        const auto source = writeFile(home().getChildFile("source-" + juce::String(size)), size);
+        const auto copy = home().getChildFile("copy-" + juce::String(size));
+        ASSERT_TRUE(CheckedCopy::copy(source, copy));
+        EXPECT_EQ(contentOf(copy), contentOf(source));
+
+        const auto written = home().getChildFile("written-" + juce::String(size));
+        const auto content = bytes(size);
+        ASSERT_TRUE(CheckedCopy::write(written, content.getData(), content.getSize()));
+        EXPECT_EQ(contentOf(written), content);
+
+        const auto moved = home().getChildFile("Moved").getChildFile(source.getFileName());
+        ASSERT_TRUE(moved.getParentDirectory().createDirectory());
+        ASSERT_TRUE(CheckedCopy::move(copy, moved));
+        EXPECT_FALSE(copy.exists());
+        EXPECT_EQ(contentOf(moved), contentOf(source));
+    }
+}
+
+TEST(CheckedCopy, NeverReplacesATargetAndTakesOnlyRegularFiles)
+{
+    const auto source = writeFile(home().getChildFile("source.wav"), 1000);
+    const auto target = home().getChildFile("target.wav");
+    ASSERT_TRUE(target.replaceWithText("keep"));
+    const char data[] = "new";
+
+    EXPECT_FALSE(CheckedCopy::copy(source, target));
+    EXPECT_FALSE(CheckedCopy::write(target, data, sizeof(data)));
+    EXPECT_FALSE(CheckedCopy::move(source, target));
+    EXPECT_EQ(target.loadFileAsString(), "keep");
+    EXPECT_EQ(source.getSize(), 1000);
+
+    // A link in the target's place is not followed.
+    const auto pointedAt = home().getChildFile("pointed-at.wav");
+    const auto link = home().getChildFile("link.wav");
+    ASSERT_TRUE(pointedAt.createSymbolicLink(link, true));
+    EXPECT_FALSE(CheckedCopy::copy(source, link));
+    EXPECT_FALSE(pointedAt.exists());
+
+    const auto pipe = home().getChildFile("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto fromPipe = home().getChildFile("from-pipe.wav");
+    EXPECT_FALSE(CheckedCopy::copy(pipe, fromPipe));
+    EXPECT_FALSE(CheckedCopy::copy(home().getChildFile("missing.wav"), fromPipe));
+    EXPECT_FALSE(CheckedCopy::copy(home(), fromPipe));
+    EXPECT_FALSE(fromPipe.exists());
+}
+
+TEST(CheckedCopy, ATargetOnAFullDiskIsRemovedAndTheOriginalKept)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+
+    const SmallDisk full(home().getChildFile("full"));
+    ASSERT_TRUE(full.isMounted());
+    ASSERT_TRUE(full.fillLeaving(16 * 1024));
+    const auto source = writeFile(home().getChildFile("big.wav"), 200 * 1024);
+    const auto original = contentOf(source);
+
+    const auto copy = full.folder.getChildFile("copy.wav");
+    EXPECT_FALSE(CheckedCopy::copy(source, copy));
+    EXPECT_FALSE(copy.exists());
+    EXPECT_FALSE(CheckedCopy::write(copy, original.getData(), original.getSize()));
+    EXPECT_FALSE(copy.exists());
+    EXPECT_FALSE(CheckedCopy::move(source, copy));
+    EXPECT_FALSE(copy.exists());
+    EXPECT_EQ(contentOf(source), original);
+
+    // What fits is copied whole; a move across disks leaves no original behind.
+    const auto small = writeFile(home().getChildFile("small.wav"), 4000);
+    EXPECT_TRUE(CheckedCopy::copy(small, full.folder.getChildFile("small.wav")));
+    EXPECT_EQ(contentOf(full.folder.getChildFile("small.wav")), contentOf(small));
+
+    const SmallDisk roomy(home().getChildFile("roomy"));
+    ASSERT_TRUE(roomy.isMounted());
+    const auto moved = roomy.folder.getChildFile("big.wav");
+    EXPECT_TRUE(CheckedCopy::move(source, moved));
+    EXPECT_FALSE(source.exists());
+    EXPECT_EQ(contentOf(moved), original);
+}
