@@ -1,5 +1,6 @@
 #include "DragExport.h"
 
+#include "CheckedCopy.h"
 #include "ChildFile.h"
 
 #include "ApproximatelyEqual.h"
@@ -59,18 +60,19 @@ juce::File DragExport::nextFileFor(const juce::File& folder, const juce::String&
 
 bool DragExport::writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)
 {
-    auto stream = std::make_unique<juce::FileOutputStream>(file, streamBufferBytes);
-    if (stream->failedToOpen())
-        return false;
-
-    const auto layout = juce::AudioChannelSet::canonicalChannelSet(buffer.getNumChannels());
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        juce::WavAudioFormat().createWriterFor(stream.get(), sampleRate, layout, bitsPerSample, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-
-    const bool written = writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
-    writer.reset();
-    return written;
+    // The writer completes the header only when it is destroyed, where no error reaches us, so
+    // the file is made in memory and then written to the disk in one checked step.
+    juce::MemoryBlock wav;
+    {
+        auto memory = std::make_unique<juce::MemoryOutputStream>(wav, false);
+        const auto layout = juce::AudioChannelSet::canonicalChannelSet(buffer.getNumChannels());
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(memory.get(), sampleRate, layout, bitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return false;
+        memory.release();
+        if (!writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples()))
+            return false;
+    }
+    return CheckedCopy::write(file, wav.getData(), wav.getSize());
 }

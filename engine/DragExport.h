@@ -12,7 +12,6 @@ public:
     static constexpr float silenceThreshold = 0.00001f;
     static constexpr double minimumSeconds = 0.005;
     static constexpr int bitsPerSample = 24;
-    static constexpr int streamBufferBytes = 32768;
 
     static const juce::String stemSuffix;
     static const juce::String defaultName;
@@ -29,6 +28,6 @@ public:
     // A file in the folder that does not exist yet, named after the kick's display name.
     static juce::File nextFileFor(const juce::File& folder, const juce::String& displayName);
 
-    // Writes the buffer as a 24-bit WAV file; false when any step fails.
+    // Writes the buffer as a new 24-bit WAV file; false, with no file left, when any step fails.
     static bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 };

@@ -522,7 +522,6 @@ juce::String ZubAudioProcessor::exportProcessedKickForDrag()
     const auto file = DragExport::nextFileFor(folder, name);
     if (file.getParentDirectory() == folder && DragExport::writeWav(file, buffer, rate))
         return file.getFullPathName();
-    file.deleteFile();
     return {};
 }
 

@@ -234,6 +234,19 @@ TEST_F(DragExportTest, ExportsA24BitFileNamedAfterTheKick)
     EXPECT_EQ(exported.getFileName(), "~KICK (ZUB).wav");
 }
 
+TEST_F(DragExportTest, AWavThatCannotBeWrittenLeavesNoFile)
+{
+    const juce::AudioBuffer<float> kick(1, 4410);
+    const auto vanished = home().getChildFile("vanished").getChildFile("Kick (ZUB).wav");
+    EXPECT_FALSE(DragExport::writeWav(vanished, kick, rate));
+    EXPECT_FALSE(vanished.getParentDirectory().exists());
+
+    const auto taken = home().getChildFile("Kick (ZUB).wav");
+    ASSERT_TRUE(taken.replaceWithText("someone's"));
+    EXPECT_FALSE(DragExport::writeWav(taken, kick, rate));
+    EXPECT_EQ(taken.loadFileAsString(), "someone's");
+}
+
 TEST_F(DragExportTest, TheDragFolderIsTheUsersOwn)
 {
     const auto dragFolder = ZubAudioProcessor::getDragFolder();

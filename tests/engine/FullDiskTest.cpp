@@ -1,5 +1,6 @@
 // A user's kick is never lost or cut off on a full disk or on another volume: each case runs on
 // small file systems of its own.
+#include "engine/DragFolder.h"
 #include "engine/KickLibrary.h"
 #include "support/SmallDisk.h"
 #include "support/TestKicks.h"
@@ -80,6 +81,32 @@ TEST_F(FullDiskTest, AMoveOntoAFullDiskLeavesTheKickWhereItWas)
               userKicks.getChildFile("Far/Kick.wav").getFullPathName());
     EXPECT_FALSE(kick.exists());
     EXPECT_TRUE(holds(disk.folder.getChildFile("Kicks/Kick.wav"), original));
+}
+
+TEST_F(FullDiskTest, ADragOutThatCannotBeWrittenLeavesNoFileAndReportsTheFailure)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+    // A small kick: its whole file fits the stream buffer that a writer flushes only at the end.
+    ZubAudioProcessor processor;
+    KickRecipe recipe;
+    recipe.lengthSeconds = 0.05;
+    TestKicks::installKick(processor, TestKicks::makeSample(KickSynth::render(recipe, rate), rate));
+
+    const SmallDisk cache(home().getChildFile(".cache"));
+    ASSERT_TRUE(cache.isMounted());
+    const auto folder = processor.getInstanceDragFolder();
+    ASSERT_TRUE(DragFolder::prepare(ZubAudioProcessor::getDragFolder()) && DragFolder::prepare(folder));
+
+    // A full disk: not even an empty file is handed out.
+    ASSERT_TRUE(cache.fillLeaving(0));
+    EXPECT_TRUE(processor.exportProcessedKickForDrag().isEmpty());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 0);
+
+    ASSERT_TRUE(cache.fillLeaving(SmallDisk::defaultBytes));
+    ASSERT_TRUE(cache.makeReadOnly());
+    EXPECT_TRUE(processor.exportProcessedKickForDrag().isEmpty());
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 0);
 }
 
 TEST_F(FullDiskTest, AnImportOntoAFullDiskReportsOnlyWholeCopies)

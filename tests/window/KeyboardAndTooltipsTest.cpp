@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
+#include "support/SmallDisk.h"
 
 #include <cmath>
 #include <functional>
@@ -86,6 +87,16 @@ protected:
     }
 
     juce::String loadedName() const { return juce::File(processor->currentSamplePath).getFileName(); }
+
+    // A press on the pad's centre dragged out beyond its edge.
+    void dragOutOfThePad()
+    {
+        auto& pad = content().waveform;
+        const auto centre = pad.getLocalBounds().getCentre();
+        pad.mouseDown(mouseAt(pad, centre));
+        pad.mouseDrag(mouseAt(pad, centre + juce::Point<int>(120, 0)));
+        pad.mouseUp(mouseAt(pad, centre + juce::Point<int>(120, 0)));
+    }
 
     juce::File alpha, bravo, charlie;
 };
@@ -388,20 +399,12 @@ TEST_F(KeyboardAndTooltipsTest, DraggingOutOfThePadHandsOverA24BitWavOnlyWithAKi
         return true;
     };
 
-    const auto dragOut = [&c]
-    {
-        const auto centre = c.waveform.getLocalBounds().getCentre();
-        c.waveform.mouseDown(mouseAt(c.waveform, centre));
-        c.waveform.mouseDrag(mouseAt(c.waveform, centre + juce::Point<int>(120, 0)));
-        c.waveform.mouseUp(mouseAt(c.waveform, centre + juce::Point<int>(120, 0)));
-    };
-
     ASSERT_TRUE(processor->currentSamplePath.isEmpty());
-    dragOut();
+    dragOutOfThePad();
     EXPECT_TRUE(dragged.empty()) << "no kick loaded, no drag";
 
     c.selectKick(alpha);
-    dragOut();
+    dragOutOfThePad();
     ASSERT_EQ(dragged.size(), 1u);
     const auto& file = dragged.front();
     EXPECT_TRUE(file.existsAsFile());
@@ -412,4 +415,31 @@ TEST_F(KeyboardAndTooltipsTest, DraggingOutOfThePadHandsOverA24BitWavOnlyWithAKi
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->bitsPerSample, 24u);
     EXPECT_GT(reader->lengthInSamples, 0);
+}
+
+TEST_F(KeyboardAndTooltipsTest, ADragOutThatCannotBeWrittenStartsNoDrag)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+    const auto dragFolder = ZubAudioProcessor::getDragFolder();
+    const SmallDisk cache(dragFolder.getParentDirectory());
+    ASSERT_TRUE(cache.isMounted());
+    ASSERT_TRUE(cache.fillLeaving(0));
+
+    auto& c = content();
+    int drags = 0;
+    c.startExternalDrag = [&drags](const juce::File&)
+    {
+        ++drags;
+        return true;
+    };
+    // A short kick: its whole file fits the stream buffer that a writer flushes only at the end.
+    KickRecipe recipe;
+    recipe.lengthSeconds = 0.05;
+    const auto shortKick = userKick("Short.wav");
+    ASSERT_TRUE(TestKicks::writeWav(shortKick, KickSynth::render(recipe, 44100.0), 44100.0));
+    ASSERT_TRUE(processor->loadSample(shortKick));
+    dragOutOfThePad();
+    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(dragFolder.findChildFiles(juce::File::findFiles, true, "*").isEmpty());
 }
