@@ -1,5 +1,6 @@
 #include "FreedesktopTrash.h"
 
+#include "CheckedCopy.h"
 #include "ChildFile.h"
 
 #include <cerrno>
@@ -13,13 +14,12 @@ namespace
 constexpr mode_t ownerOnly = 0700;
 constexpr mode_t ownerReadWrite = 0600;
 constexpr int maxNameAttempts = 10000;
+constexpr size_t maxNameBytes = 255;
 const juce::String infoSuffix{".trashinfo"};
 
-bool makeOwnerOnlyFolder(const juce::File& folder)
+bool statFollowing(const juce::File& file, struct stat& info)
 {
-    return ::mkdir(folder.getFullPathName().toRawUTF8(), ownerOnly) == 0 || errno == EEXIST
-               ? folder.isDirectory()
-               : false;
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
 bool exists(const juce::File& file)
@@ -28,12 +28,81 @@ bool exists(const juce::File& file)
     return ::lstat(file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-// "Kick.wav", then "Kick.2.wav", "Kick.3.wav" and so on.
-juce::String candidateName(const juce::File& file, int attempt)
+// A shared volume's trash counts only when it is a real folder of this user: anyone may have
+// made the name first.
+bool makeOwnerOnlyFolder(const juce::File& folder, bool mustBeOwn)
 {
-    if (attempt == 1)
-        return file.getFileName();
-    return file.getFileNameWithoutExtension() + "." + juce::String(attempt) + file.getFileExtension();
+    const auto path = folder.getFullPathName();
+    if (::mkdir(path.toRawUTF8(), ownerOnly) != 0 && errno != EEXIST)
+        return false;
+    if (!mustBeOwn)
+        return folder.isDirectory();
+    struct stat info;
+    return ::lstat(path.toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool isStickyFolder(const juce::File& folder)
+{
+    struct stat info;
+    return ::lstat(folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           (info.st_mode & S_ISVTX) != 0;
+}
+
+juce::File realPath(const juce::File& file)
+{
+    char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    const juce::File real(juce::String::fromUTF8(resolved));
+    std::free(resolved);
+    return real;
+}
+
+// The device of the path's nearest existing folder: the home trash need not exist yet.
+bool deviceOfNearestExisting(juce::File file, dev_t& device)
+{
+    struct stat info;
+    while (!statFollowing(file, info))
+    {
+        if (file == file.getParentDirectory())
+            return false;
+        file = file.getParentDirectory();
+    }
+    device = info.st_dev;
+    return true;
+}
+
+// The top folder of the volume that holds the file: its real folder's highest ancestor on the
+// same device. None when the file is a volume of its own.
+juce::File topFolderOfVolume(const juce::File& file, dev_t device)
+{
+    auto top = realPath(file.getParentDirectory());
+    struct stat info;
+    if (top == juce::File() || !statFollowing(top, info) || info.st_dev != device)
+        return {};
+    for (auto parent = top.getParentDirectory();
+         parent != top && statFollowing(parent, info) && info.st_dev == device;
+         parent = top.getParentDirectory())
+        top = parent;
+    return top;
+}
+
+// The longest start of the text that takes at most the given number of bytes in UTF-8.
+juce::String firstBytesOf(const juce::String& text, size_t maxBytes)
+{
+    const auto start = text.getCharPointer();
+    auto end = start;
+    size_t used = 0;
+    while (!end.isEmpty())
+    {
+        auto next = end;
+        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor(next.getAndAdvance());
+        if (used + bytes > maxBytes)
+            break;
+        used += bytes;
+        end = next;
+    }
+    return juce::String(start, end);
 }
 
 bool writeAll(int fd, const juce::String& text)
@@ -52,21 +121,12 @@ bool writeAll(int fd, const juce::String& text)
     }
     return true;
 }
-// A kick on another file system than the trash is copied over, then removed.
-bool moveInto(const juce::File& file, const juce::File& target)
-{
-    if (::rename(file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-        return true;
-    if (errno != EXDEV || !file.existsAsFile() || !file.copyFileTo(target))
-        return false;
-    if (file.deleteFile())
-        return true;
-    target.deleteFile();
-    return false;
-}
 } // namespace
 
-FreedesktopTrash::FreedesktopTrash(juce::File trashFolder) : folder(std::move(trashFolder)) {}
+FreedesktopTrash::FreedesktopTrash(juce::File trashFolder, juce::File volumeTopFolder)
+    : folder(std::move(trashFolder)), topFolder(std::move(volumeTopFolder))
+{
+}
 
 juce::File FreedesktopTrash::homeTrashFolder()
 {
@@ -74,6 +134,29 @@ juce::File FreedesktopTrash::homeTrashFolder()
     if (dataHome.startsWithChar('/'))
         return juce::File(dataHome).getChildFile("Trash");
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/Trash");
+}
+
+std::vector<FreedesktopTrash> FreedesktopTrash::trashesFor(const juce::File& file)
+{
+    std::vector<FreedesktopTrash> trashes;
+    const auto home = homeTrashFolder();
+    struct stat info;
+    dev_t homeDevice = 0;
+    if (::lstat(file.getFullPathName().toRawUTF8(), &info) == 0 &&
+        deviceOfNearestExisting(home, homeDevice) && info.st_dev != homeDevice)
+    {
+        const auto top = topFolderOfVolume(file, info.st_dev);
+        if (top != juce::File())
+        {
+            const juce::String uid(static_cast<juce::int64>(::geteuid()));
+            const auto shared = ChildFile::named(top, ".Trash");
+            if (isStickyFolder(shared))
+                trashes.emplace_back(ChildFile::named(shared, uid), top);
+            trashes.emplace_back(ChildFile::named(top, ".Trash-" + uid), top);
+        }
+    }
+    trashes.emplace_back(home);
+    return trashes;
 }
 
 bool FreedesktopTrash::moveToTrash(const juce::File& file) const
@@ -85,11 +168,11 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
     const auto info = folder.getChildFile("info");
     const auto deletion = juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S");
     const auto text =
-        "[Trash Info]\nPath=" + encodePath(file.getFullPathName()) + "\nDeletionDate=" + deletion + "\n";
+        "[Trash Info]\nPath=" + encodePath(originalPath(file)) + "\nDeletionDate=" + deletion + "\n";
 
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt)
     {
-        const auto name = candidateName(file, attempt);
+        const auto name = nameInTrash(file, attempt);
         const auto infoFile = ChildFile::named(info, name + infoSuffix);
         // Creating the info file exclusively reserves the name against other programs.
         const int fd =
@@ -105,7 +188,7 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
         const bool nameFree = !exists(target);
         const bool written = nameFree && writeAll(fd, text);
         ::close(fd);
-        if (written && moveInto(file, target))
+        if (written && CheckedCopy::move(file, target))
             return true;
 
         ::unlink(infoFile.getFullPathName().toRawUTF8());
@@ -113,6 +196,22 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
             return false;
     }
     return false;
+}
+
+juce::String FreedesktopTrash::nameInTrash(const juce::File& file, int attempt)
+{
+    auto stem = file.getFileNameWithoutExtension();
+    auto extension = file.getFileExtension();
+    const auto counter = attempt == 1 ? juce::String() : "." + juce::String(attempt);
+    const auto fixedBytes = infoSuffix.getNumBytesAsUTF8() + counter.getNumBytesAsUTF8();
+    if (fixedBytes + extension.getNumBytesAsUTF8() > maxNameBytes)
+    {
+        // An extension too long to keep is shortened as part of the stem.
+        stem = file.getFileName();
+        extension.clear();
+    }
+    const auto stemBytes = maxNameBytes - fixedBytes - extension.getNumBytesAsUTF8();
+    return firstBytesOf(stem, stemBytes) + counter + extension;
 }
 
 juce::String FreedesktopTrash::encodePath(const juce::String& path)
@@ -134,7 +233,20 @@ juce::String FreedesktopTrash::encodePath(const juce::String& path)
 
 bool FreedesktopTrash::createFolders() const
 {
-    folder.getParentDirectory().createDirectory();
-    return makeOwnerOnlyFolder(folder) && makeOwnerOnlyFolder(folder.getChildFile("files")) &&
-           makeOwnerOnlyFolder(folder.getChildFile("info"));
+    const bool onVolume = topFolder != juce::File();
+    if (!onVolume)
+        folder.getParentDirectory().createDirectory();
+    return makeOwnerOnlyFolder(folder, onVolume) &&
+           makeOwnerOnlyFolder(folder.getChildFile("files"), onVolume) &&
+           makeOwnerOnlyFolder(folder.getChildFile("info"), onVolume);
+}
+
+// A volume's trash records the path below the volume's top folder, as the layout asks.
+juce::String FreedesktopTrash::originalPath(const juce::File& file) const
+{
+    const auto realFolder = realPath(file.getParentDirectory());
+    if (topFolder == juce::File() || realFolder == juce::File())
+        return file.getFullPathName();
+    const auto real = ChildFile::named(realFolder, file.getFileName());
+    return real.isAChildOf(topFolder) ? real.getRelativePathFrom(topFolder) : real.getFullPathName();
 }

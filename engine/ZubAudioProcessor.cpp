@@ -709,8 +709,9 @@ bool ZubAudioProcessor::removeUserKick(const juce::File& kick)
         return false;
 
     // The framework's trash on Linux refuses without a trash folder and writes no ".trashinfo".
-    if (FreedesktopTrash(FreedesktopTrash::homeTrashFolder()).moveToTrash(kick))
-        return true;
+    for (const auto& trash : FreedesktopTrash::trashesFor(kick))
+        if (trash.moveToTrash(kick))
+            return true;
     return kick.deleteFile();
 }
 

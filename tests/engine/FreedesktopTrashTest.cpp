@@ -58,3 +58,69 @@ TEST(FreedesktopTrash, CopiesAcrossFileSystems)
     EXPECT_TRUE(trashFolder.getChildFile("info/far.wav.trashinfo").existsAsFile());
     trashFolder.deleteRecursively();
 }
+
+TEST(FreedesktopTrash, ShortensANameInsideTheTrashUntilItsInfoFileFits)
+{
+    const auto repeated = [](juce::juce_wchar c, int times)
+    {
+        juce::String text;
+        for (int i = 0; i < times; ++i)
+            text += juce::String::charToString(c);
+        return text;
+    };
+    const auto drum = static_cast<juce::juce_wchar>(0x9f13); // three bytes in UTF-8
+    struct Case
+    {
+        juce::String name;
+        int attempt;
+        juce::String inTrash;
+    };
+    const Case cases[] = {
+        {"Kick.wav", 1, "Kick.wav"},
+        {"Kick.wav", 2, "Kick.2.wav"},
+        {repeated(drum, 82) + ".wav", 1, repeated(drum, 80) + ".wav"},
+        {repeated(drum, 82) + ".wav", 12, repeated(drum, 79) + ".12.wav"},
+        {repeated('a', 300) + ".wav", 1, repeated('a', 241) + ".wav"},
+        {"a." + repeated('b', 250), 1, "a." + repeated('b', 243)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto name = FreedesktopTrash::nameInTrash(juce::File("/k").getChildFile(c.name), c.attempt);
+        EXPECT_EQ(name, c.inTrash);
+        EXPECT_LE(name.getNumBytesAsUTF8() + juce::String(".trashinfo").getNumBytesAsUTF8(), 255u);
+    }
+}
+
+TEST(FreedesktopTrash, AKickWithALongNameCanBeRestored)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    juce::String name;
+    for (int i = 0; i < 82; ++i)
+        name += juce::String::charToString(static_cast<juce::juce_wchar>(0x9f13));
+    name += ".wav";
+    ASSERT_EQ(name.getNumBytesAsUTF8(), 250u);
+    const auto kick = home.getChildFile("Kicks").getChildFile(name);
+    ASSERT_TRUE(kick.getParentDirectory().createDirectory());
+    {
+        // Not replaceWithText: its temporary file's name would be too long.
+        juce::FileOutputStream out(kick);
+        ASSERT_TRUE(out.openedOk() && out.writeText("long kick", false, false, nullptr));
+    }
+
+    const auto trash = home.getChildFile("Trash");
+    ASSERT_TRUE(FreedesktopTrash(trash).moveToTrash(kick));
+    EXPECT_FALSE(kick.exists());
+    const auto infos = trash.getChildFile("info").findChildFiles(juce::File::findFiles, false, "*.trashinfo");
+    ASSERT_EQ(infos.size(), 1);
+
+    // Restoring as a desktop does: the file of the info's name goes back to its Path=.
+    juce::String path;
+    for (const auto& line : juce::StringArray::fromLines(infos[0].loadFileAsString()))
+        if (line.startsWith("Path="))
+            path = juce::URL::removeEscapeChars(line.fromFirstOccurrenceOf("=", false, false));
+    EXPECT_EQ(path, kick.getFullPathName());
+    const auto stored = trash.getChildFile("files").getChildFile(infos[0].getFileNameWithoutExtension());
+    ASSERT_TRUE(stored.moveFileTo(juce::File(path)));
+    EXPECT_EQ(kick.loadFileAsString(), "long kick");
+}

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr double rate = 44100.0;
+constexpr int nobodyId = 65534;
 
 juce::File home()
 {
@@ -40,6 +43,15 @@ testing::AssertionResult holds(const juce::File& file, const juce::MemoryBlock& 
     return testing::AssertionFailure()
            << file.getFullPathName() << " holds " << file.getSize() << " of " << content.getSize() << " bytes"
            << (file.existsAsFile() ? "" : " (no such file)");
+}
+
+juce::String trashInfoPath(const juce::File& trash, const juce::String& name)
+{
+    const auto text = trash.getChildFile("info").getChildFile(name + ".trashinfo").loadFileAsString();
+    for (const auto& line : juce::StringArray::fromLines(text))
+        if (line.startsWith("Path="))
+            return juce::URL::removeEscapeChars(line.fromFirstOccurrenceOf("=", false, false));
+    return {};
 }
 
 class FullDiskTest : public testing::Test
@@ -81,6 +93,98 @@ TEST_F(FullDiskTest, AMoveOntoAFullDiskLeavesTheKickWhereItWas)
               userKicks.getChildFile("Far/Kick.wav").getFullPathName());
     EXPECT_FALSE(kick.exists());
     EXPECT_TRUE(holds(disk.folder.getChildFile("Kicks/Kick.wav"), original));
+}
+
+TEST_F(FullDiskTest, AKickOnAnotherVolumeGoesWholeIntoThatVolumesTrash)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+    const juce::String uid(static_cast<int>(::geteuid()));
+
+    enum class Lands
+    {
+        sharedTrash,
+        ownTrash,
+        homeTrash,
+        nowhere
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(const juce::File& top)> prepare;
+        bool homeTrashHasRoom;
+        Lands lands;
+    };
+    const auto sharedTrash = [](const juce::File& top, int mode)
+    {
+        ASSERT_TRUE(top.getChildFile(".Trash").createDirectory());
+        ASSERT_EQ(::chmod(top.getChildFile(".Trash").getFullPathName().toRawUTF8(), mode), 0);
+    };
+    const Case cases[] = {
+        {"no shared trash", [](const juce::File&) {}, false, Lands::ownTrash},
+        {"a sticky shared trash", [&](const juce::File& top) { sharedTrash(top, 01777); }, false,
+         Lands::sharedTrash},
+        {"a shared trash without the sticky bit", [&](const juce::File& top) { sharedTrash(top, 0777); },
+         false, Lands::ownTrash},
+        {"a shared trash that is a link",
+         [](const juce::File& top)
+         {
+             ASSERT_TRUE(top.getChildFile("elsewhere").createDirectory());
+             ASSERT_EQ(::chmod(top.getChildFile("elsewhere").getFullPathName().toRawUTF8(), 01777), 0);
+             ASSERT_TRUE(top.getChildFile("elsewhere").createSymbolicLink(top.getChildFile(".Trash"), true));
+         },
+         false, Lands::ownTrash},
+        {"an own trash made by another account",
+         [&](const juce::File& top)
+         {
+             const auto own = top.getChildFile(".Trash-" + uid);
+             ASSERT_TRUE(own.createDirectory());
+             ASSERT_EQ(::chown(own.getFullPathName().toRawUTF8(), nobodyId, nobodyId), 0);
+         },
+         true, Lands::homeTrash},
+        {"no trash on the volume and a full home trash",
+         [&](const juce::File& top) { ASSERT_TRUE(top.getChildFile(".Trash-" + uid).replaceWithText("x")); },
+         false, Lands::nowhere},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SmallDisk volume(home().getChildFile("volume"));
+        const SmallDisk homeDisk(home().getChildFile("home-disk"));
+        ASSERT_TRUE(volume.isMounted() && homeDisk.isMounted());
+        setenv("XDG_DATA_HOME", homeDisk.folder.getFullPathName().toRawUTF8(), 1);
+        linkFarFolderOnto(volume.folder);
+        c.prepare(volume.folder);
+
+        const auto kick = writeKick(userKicks.getChildFile("Far/Kick.wav"));
+        const auto original = contentOf(kick);
+        if (!c.homeTrashHasRoom)
+            ASSERT_TRUE(homeDisk.fillLeaving(original.getSize() / 2));
+
+        EXPECT_TRUE(ZubAudioProcessor::removeUserKick(kick));
+        EXPECT_FALSE(kick.exists());
+        const auto homeTrash = homeDisk.folder.getChildFile("Trash");
+        const auto trash = c.lands == Lands::sharedTrash ? volume.folder.getChildFile(".Trash/" + uid)
+                           : c.lands == Lands::ownTrash  ? volume.folder.getChildFile(".Trash-" + uid)
+                                                         : homeTrash;
+        if (c.lands == Lands::nowhere)
+        {
+            EXPECT_EQ(homeTrash.getChildFile("files").getNumberOfChildFiles(juce::File::findFiles), 0);
+            EXPECT_EQ(homeTrash.getChildFile("info").getNumberOfChildFiles(juce::File::findFiles), 0);
+            continue;
+        }
+
+        EXPECT_TRUE(holds(trash.getChildFile("files/Kick.wav"), original));
+        // The path restores the kick: below the volume's top folder there, absolute in the home trash.
+        const auto path = trashInfoPath(trash, "Kick.wav");
+        const auto restored =
+            c.lands == Lands::homeTrash ? juce::File(path) : volume.folder.getChildFile(path);
+        const auto where = c.lands == Lands::homeTrash ? kick : volume.folder.getChildFile("Kicks/Kick.wav");
+        EXPECT_EQ(restored.getFullPathName(), where.getFullPathName());
+        if (c.lands != Lands::homeTrash)
+            EXPECT_FALSE(homeTrash.exists());
+    }
 }
 
 TEST_F(FullDiskTest, ADragOutThatCannotBeWrittenLeavesNoFileAndReportsTheFailure)
