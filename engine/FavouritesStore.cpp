@@ -3,6 +3,9 @@
 #include "CheckedCopy.h"
 #include "KickLibrary.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FavouritesStore
@@ -12,6 +15,68 @@ namespace
 const juce::String rootTag{"ZUB_FAVORITES"};
 const juce::String entryTag{"Favorite"};
 const juce::String idAttribute{"id"};
+constexpr mode_t ownerReadWrite = 0600;
+constexpr mode_t anyFolder = 0777;
+
+// Unlike the framework's, this gives up on no folder that another process made meanwhile: the
+// lock has to exist before the first of several processes holds it.
+bool createFolders(const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && !createFolders(parent))
+        return false;
+    return ::mkdir(folder.getFullPathName().toRawUTF8(), anyFolder) == 0 || folder.isDirectory();
+}
+
+// Held for one read-modify-write of the file. The lock file lies in the user's own data folder,
+// where no other account can make it first, and no link is followed to it. An open file
+// description lock excludes every other holder, other threads of this process included.
+class ScopedFileLock
+{
+public:
+    explicit ScopedFileLock(const juce::File& file)
+    {
+        if (!createFolders(file.getParentDirectory()))
+            return;
+        fd = ::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                    ownerReadWrite);
+        if (fd < 0)
+            return;
+
+        struct stat info;
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+            ::fchmod(fd, ownerReadWrite) != 0 || !waitFor(whole))
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    // Closing the description releases the lock.
+    ~ScopedFileLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    bool waitFor(struct flock& lock) const
+    {
+        while (::fcntl(fd, F_OFD_SETLKW, &lock) != 0)
+            if (errno != EINTR)
+                return false;
+        return true;
+    }
+
+    int fd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE(ScopedFileLock)
+};
 
 std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
 {
@@ -52,15 +117,19 @@ juce::String kickId(const juce::File& kick)
 
 void load(juce::StringArray& favourites)
 {
-    juce::InterProcessLock lock(getLockName());
-    const juce::InterProcessLock::ScopedLockType hold(lock);
+    // Without the data folder there is nothing to read, and taking the lock would make the folder.
+    if (!getLockFile().getParentDirectory().isDirectory())
+    {
+        favourites.clear();
+        return;
+    }
+    const ScopedFileLock lock(getLockFile());
     favourites = read();
 }
 
 bool toggle(juce::StringArray& favourites, const juce::String& id)
 {
-    juce::InterProcessLock lock(getLockName());
-    const juce::InterProcessLock::ScopedLockType hold(lock);
+    const ScopedFileLock lock(getLockFile());
 
     auto list = read();
     const bool added = !list.contains(id);
@@ -112,8 +181,8 @@ juce::StringArray getFavourites()
     return favourites;
 }
 
-juce::String getLockName()
+juce::File getLockFile()
 {
-    return "Quarrow_ZUB_Favorites_" + juce::String(static_cast<juce::int64>(::getuid()));
+    return getUserDataFolder().getChildFile("favorites.lock");
 }
 } // namespace FavouritesStore

@@ -28,6 +28,6 @@ juce::File getFile();
 
 juce::StringArray getFavourites();
 
-// The lock's name; per user, because the lock file lies in a folder every user shares.
-juce::String getLockName();
+// The file the lock is taken on, beside "favorites.xml".
+juce::File getLockFile();
 } // namespace FavouritesStore

@@ -1,10 +1,19 @@
 #include "engine/FavouritesStore.h"
 #include "engine/KickLibrary.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -12,7 +21,9 @@ namespace
 constexpr const char* workerHomeVariable = "ZUB_FAVOURITES_WORKER_HOME";
 constexpr const char* workerPrefixVariable = "ZUB_FAVOURITES_WORKER_PREFIX";
 constexpr int workerProcesses = 6;
+constexpr int workerThreads = 4;
 constexpr int togglesPerWorker = 50;
+constexpr int nobodyId = 65534;
 
 juce::StringArray idsInFile()
 {
@@ -113,10 +124,102 @@ TEST(FavouritesStore, AFileThatDoesNotParseIsKeptAsideNotOverwritten)
               damaged + "2");
 }
 
-TEST(FavouritesStore, TheLockIsNamedPerUser)
+TEST(FavouritesStore, TheLockIsAPrivateFileThatNoLinkRedirects)
 {
-    EXPECT_EQ(FavouritesStore::getLockName(),
-              "Quarrow_ZUB_Favorites_" + juce::String(static_cast<int>(::getuid())));
+    const auto lock = FavouritesStore::getLockFile();
+    EXPECT_EQ(lock, getUserDataFolder().getChildFile("favorites.lock"));
+    juce::StringArray favourites;
+    FavouritesStore::load(favourites);
+    EXPECT_FALSE(getUserDataFolder().exists()) << "a load makes no folder";
+    EXPECT_TRUE(FavouritesStore::toggle(favourites, "A.wav"));
+    struct stat info;
+    ASSERT_EQ(::lstat(lock.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A link in its place is not followed; the store goes on without the lock.
+    ASSERT_TRUE(lock.deleteFile());
+    const auto elsewhere = getUserDataFolder().getSiblingFile("elsewhere.lock");
+    ASSERT_TRUE(elsewhere.createSymbolicLink(lock, true));
+    EXPECT_FALSE(FavouritesStore::toggle(favourites, "A.wav"));
+    EXPECT_FALSE(elsewhere.exists());
+    EXPECT_TRUE(idsInFile().isEmpty());
+}
+
+TEST(FavouritesStore, ThreadsTogglingAtOnceLoseNothing)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workerThreads; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                juce::StringArray favourites;
+                for (int i = 0; i < togglesPerWorker; ++i)
+                    FavouritesStore::toggle(favourites, "thread" + juce::String(t) + "-" + juce::String(i));
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(idsInFile().size(), workerThreads * togglesPerWorker);
+}
+
+TEST(FavouritesStore, AnotherAccountHoldingTheOldSharedLockHoldsUpNothing)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+    const SmallDisk varTmp(juce::File("/var/tmp"), SmallDisk::defaultBytes, 01777);
+    ASSERT_TRUE(varTmp.isMounted());
+    const auto oldLock =
+        varTmp.folder.getChildFile("Quarrow_ZUB_Favorites_" + juce::String(static_cast<int>(::geteuid())));
+    const auto oldLockName = oldLock.getFullPathName();
+    const auto* oldLockPath = oldLockName.toRawUTF8();
+    ASSERT_TRUE(getUserDataFolder().createDirectory());
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        // Another account makes the name first, for everyone, and holds it.
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0)
+            ::_exit(1);
+        const int fd = ::open(oldLockPath, O_RDWR | O_CREAT, 0666);
+        if (fd < 0 || ::fchmod(fd, 0666) != 0 || ::fcntl(fd, F_SETLK, &whole) != 0)
+            ::_exit(1);
+        if (::write(ready[1], "x", 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool holding = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+
+    std::promise<void> loaded;
+    auto done = loaded.get_future();
+    std::thread loader(
+        [&loaded]
+        {
+            juce::StringArray favourites;
+            FavouritesStore::load(favourites);
+            FavouritesStore::toggle(favourites, "Kick.wav");
+            loaded.set_value();
+        });
+    const bool prompt = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    loader.join();
+
+    ASSERT_TRUE(holding) << "the other account could not take the old lock";
+    struct stat info;
+    ASSERT_EQ(::stat(oldLockPath, &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(nobodyId));
+    EXPECT_TRUE(prompt) << "loading or starring waited for the other account";
+    EXPECT_EQ(idsInFile(), juce::StringArray{"Kick.wav"});
 }
 
 // Run only as a child of the test below, which points it at a shared home.
