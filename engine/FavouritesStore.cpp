@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace FavouritesStore
 {
@@ -88,10 +89,11 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
 juce::StringArray entriesOf(const juce::XmlElement& root)
 {
     juce::StringArray list;
+    std::unordered_set<juce::String> seen;
     for (auto* entry : root.getChildWithTagNameIterator(entryTag))
     {
         const auto id = entry->getStringAttribute(idAttribute);
-        if (id.isNotEmpty() && !list.contains(id))
+        if (id.isNotEmpty() && seen.insert(id).second)
             list.add(id);
     }
     return list;
@@ -155,9 +157,14 @@ juce::StringArray read()
 
 void save(const juce::StringArray& favourites)
 {
+    // Built from the back: adding each child at the end would walk the whole list every time.
     juce::XmlElement root(rootTag);
-    for (const auto& id : favourites)
-        root.createNewChildElement(entryTag)->setAttribute(idAttribute, id);
+    for (int i = favourites.size(); --i >= 0;)
+    {
+        auto* entry = new juce::XmlElement(entryTag);
+        entry->setAttribute(idAttribute, favourites[i]);
+        root.prependChildElement(entry);
+    }
 
     const auto file = getFile();
     file.getParentDirectory().createDirectory();
