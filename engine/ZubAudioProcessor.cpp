@@ -325,8 +325,11 @@ void ZubAudioProcessor::applyEffectChain(juce::AudioBuffer<float>& buffer, Trans
 
 void ZubAudioProcessor::triggerFromUi(float velocity)
 {
-    voice.trigger(velocity);
-    lastTriggerTime.store(juce::Time::getMillisecondCounter());
+    // The voice belongs to the audio thread; the note reaches it as the pad's notes do.
+    constexpr int channel = 1;
+    constexpr int note = 60;
+    keyboardState.noteOn(channel, note, velocity);
+    keyboardState.noteOff(channel, note, 0.0f);
 }
 
 bool ZubAudioProcessor::loadSample(const juce::File& file)
