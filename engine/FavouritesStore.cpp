@@ -1,5 +1,6 @@
 #include "FavouritesStore.h"
 
+#include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
 #include "KickLibrary.h"
 
@@ -83,7 +84,7 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
 {
     if (!file.existsAsFile())
         return {};
-    return juce::XmlDocument(file).getDocumentElement();
+    return BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile);
 }
 
 juce::StringArray entriesOf(const juce::XmlElement& root)

@@ -1,5 +1,6 @@
 #include "KeyCache.h"
 
+#include "BoundedXmlReader.h"
 #include "KeyDetector.h"
 
 #include <juce_events/juce_events.h>
@@ -194,7 +195,7 @@ void KeyCache::save(const juce::File& file)
 
 void KeyCache::load(const juce::File& file)
 {
-    const auto root = juce::parseXML(file);
+    const auto root = BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile);
     if (root == nullptr || !root->hasTagName(rootTag))
         return;
 

@@ -1,5 +1,6 @@
 #include "PluginState.h"
 
+#include "BoundedXmlReader.h"
 #include "KickFileReader.h"
 #include "LengthEnvelope.h"
 #include "ParameterIds.h"
@@ -12,6 +13,9 @@ namespace
 {
 constexpr juce::uint32 blobMagic = 0x21324356;
 constexpr int headerBytes = 8;
+// Far above any state we write. Restoring a tree is quadratic in the attributes of an element and
+// in the repeats of a parameter id, so the counts are bounded as well as the size.
+const BoundedXmlReader::Limits blobLimits{1 << 20, 8, 512, 1024};
 
 const juce::Identifier samplePathAttribute{"samplePath"};
 const juce::Identifier uiScaleAttribute{"uiScale"};
@@ -27,14 +31,6 @@ constexpr float bypassKnob = 0.9995f;
 constexpr double oldKneeKnob = 0.9;
 constexpr double oldKneeOctaves = 5.0;
 constexpr double smallestRemainder = 0.0001;
-
-int countAttributes(const juce::XmlElement& element)
-{
-    int count = element.getNumAttributes();
-    for (auto* child : element.getChildIterator())
-        count += countAttributes(*child);
-    return count;
-}
 
 // The fade factor that a knob position stood for under an older LENGTH mapping.
 double oldLengthFactor(int curve, double knob)
@@ -62,7 +58,7 @@ PluginState::Settings PluginState::Restored::over(const Settings& current) const
 
 std::unique_ptr<juce::XmlElement> PluginState::parse(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= headerBytes || sizeInBytes > maxBlobBytes)
+    if (data == nullptr || sizeInBytes <= headerBytes)
         return {};
 
     const auto* bytes = static_cast<const char*>(data);
@@ -74,15 +70,7 @@ std::unique_ptr<juce::XmlElement> PluginState::parse(const void* data, int sizeI
         return {};
 
     const int textBytes = std::min(length, sizeInBytes - headerBytes);
-    const char* text = bytes + headerBytes;
-    // Every element the parser makes starts with a '<', so this also bounds its recursion.
-    if (std::count(text, text + textBytes, '<') > maxMarkupTags)
-        return {};
-
-    auto xml = juce::parseXML(juce::String::fromUTF8(text, textBytes));
-    if (xml == nullptr || countAttributes(*xml) > maxAttributes)
-        return {};
-    return xml;
+    return BoundedXmlReader::parse(bytes + headerBytes, static_cast<size_t>(textBytes), blobLimits);
 }
 
 void PluginState::migrateLengthCurve(juce::XmlElement& state)

@@ -30,12 +30,6 @@ struct PluginState
         Settings over(const Settings& current) const;
     };
 
-    // Refuses blobs larger than any state we write, so a hostile one cannot take minutes.
-    static constexpr int maxBlobBytes = 1 << 20;
-    // The parser recurses per element; our state holds a handful, so this bounds the depth.
-    static constexpr int maxMarkupTags = 512;
-    // Turning attributes into tree properties is quadratic in their number.
-    static constexpr int maxAttributes = 1024;
     static constexpr int currentLengthCurve = 3;
 
     // The XML of a blob made by copyXmlToBinary, or null when it is not one we can trust.

@@ -1,6 +1,7 @@
 #include "UiSettings.h"
 
 #include "ApproximatelyEqual.h"
+#include "BoundedXmlReader.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ float sanitiseUiScale(float scale)
 UiSettings UiSettings::read(const juce::File& file)
 {
     UiSettings settings;
-    if (const auto xml = juce::parseXML(file))
+    if (const auto xml = BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile))
     {
         settings.uiScale = sanitiseUiScale(static_cast<float>(xml->getDoubleAttribute("uiScale", fullScale)));
         settings.uiDarkMode = xml->getBoolAttribute("uiDarkMode", false);
@@ -32,7 +33,7 @@ void UiSettings::write(const juce::File& file, const juce::String& name, const j
 {
     file.getParentDirectory().createDirectory();
 
-    auto xml = juce::XmlDocument(file).getDocumentElement();
+    auto xml = BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile);
     if (xml == nullptr || !xml->hasTagName(rootTag))
         xml = std::make_unique<juce::XmlElement>(rootTag);
 
