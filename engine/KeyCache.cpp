@@ -6,15 +6,27 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
-constexpr int stopTimeoutMs = 2000;
 constexpr juce::uint32 trustMs = 2000;
 constexpr juce::uint32 notifyIntervalMs = 150;
 constexpr juce::uint32 saveIntervalMs = 10000;
 const char* const rootTag = "ZUBKeyCache";
 const char* const entryTag = "KEY";
+const juce::Identifier pathAttribute{"path"};
+const juce::Identifier sizeAttribute{"size"};
+const juce::Identifier modifiedAttribute{"modified"};
+const juce::Identifier validAttribute{"valid"};
+const juce::Identifier hzAttribute{"hz"};
+const juce::Identifier noteAttribute{"note"};
+const juce::Identifier centsAttribute{"cents"};
+const juce::Identifier glideAttribute{"glide"};
+const juce::Identifier settledAttribute{"settled"};
+const juce::Identifier approxAttribute{"approx"};
+
+using SavedEntry = std::pair<juce::String, orv::KeyCache::Entry>;
 
 struct FileStamp
 {
@@ -25,6 +37,47 @@ struct FileStamp
 FileStamp stampOf(const juce::File& file)
 {
     return {file.getSize(), file.getLastModificationTime().toMilliseconds()};
+}
+
+std::vector<SavedEntry> withinCap(std::vector<SavedEntry> all)
+{
+    constexpr auto maxSavedEntries = orv::KeyCache::maxSavedEntries;
+    if (all.size() <= maxSavedEntries)
+        return all;
+
+    const auto inUse = static_cast<size_t>(
+        std::count_if(all.begin(), all.end(), [](const SavedEntry& e) { return e.second.checkedAt != 0; }));
+    size_t inUseRoom = std::min(inUse, maxSavedEntries);
+    size_t staleRoom = maxSavedEntries - inUseRoom;
+    std::vector<SavedEntry> kept;
+    kept.reserve(maxSavedEntries);
+    for (auto& entry : all)
+    {
+        auto& room = entry.second.checkedAt != 0 ? inUseRoom : staleRoom;
+        if (room > 0)
+        {
+            --room;
+            kept.push_back(std::move(entry));
+        }
+    }
+    return kept;
+}
+
+juce::XmlElement* makeElement(const SavedEntry& saved)
+{
+    const auto& [path, entry] = saved;
+    auto* e = new juce::XmlElement(entryTag);
+    e->setAttribute(pathAttribute, path);
+    e->setAttribute(sizeAttribute, static_cast<double>(entry.size));
+    e->setAttribute(modifiedAttribute, static_cast<double>(entry.modified));
+    e->setAttribute(validAttribute, entry.result.valid ? 1 : 0);
+    e->setAttribute(hzAttribute, entry.result.hz);
+    e->setAttribute(noteAttribute, entry.result.note);
+    e->setAttribute(centsAttribute, static_cast<double>(entry.result.cents));
+    e->setAttribute(glideAttribute, static_cast<double>(entry.result.glide));
+    e->setAttribute(settledAttribute, static_cast<double>(entry.result.settled));
+    e->setAttribute(approxAttribute, entry.result.approx ? 1 : 0);
+    return e;
 }
 } // namespace
 
@@ -38,7 +91,9 @@ KeyCache::KeyCache() : juce::Thread("ZUB key detect")
 
 KeyCache::~KeyCache()
 {
-    stopThread(stopTimeoutMs);
+    // No time-out: a thread ended by force would go on touching the members freed under it. It
+    // stops within one analysis and one save, each bounded.
+    stopThread(-1);
     masterReference.clear();
 }
 
@@ -171,24 +226,26 @@ void KeyCache::saveIfDirty()
 
 void KeyCache::save(const juce::File& file)
 {
-    juce::XmlElement root(rootTag);
+    // Only the copy is made under the lock, so look-ups never wait for the document; even the
+    // allocation for it is made before, as a large one takes far longer than the copying.
+    size_t count = 0;
     {
         const juce::ScopedLock sl(lock);
-        for (const auto& [path, entry] : entries)
-        {
-            auto* e = root.createNewChildElement(entryTag);
-            e->setAttribute("path", path);
-            e->setAttribute("size", static_cast<double>(entry.size));
-            e->setAttribute("modified", static_cast<double>(entry.modified));
-            e->setAttribute("valid", entry.result.valid ? 1 : 0);
-            e->setAttribute("hz", entry.result.hz);
-            e->setAttribute("note", entry.result.note);
-            e->setAttribute("cents", static_cast<double>(entry.result.cents));
-            e->setAttribute("glide", static_cast<double>(entry.result.glide));
-            e->setAttribute("settled", static_cast<double>(entry.result.settled));
-            e->setAttribute("approx", entry.result.approx ? 1 : 0);
-        }
+        count = entries.size();
     }
+    std::vector<SavedEntry> copy;
+    copy.reserve(count);
+    {
+        const juce::ScopedLock sl(lock);
+        copy.assign(entries.begin(), entries.end());
+    }
+    const auto saved = withinCap(std::move(copy));
+
+    // Appending a child walks the whole child list; prepending from the back keeps this linear.
+    juce::XmlElement root(rootTag);
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        root.prependChildElement(makeElement(*it));
+
     file.getParentDirectory().createDirectory();
     root.writeTo(file);
 }
@@ -202,20 +259,20 @@ void KeyCache::load(const juce::File& file)
     const juce::ScopedLock sl(lock);
     for (const auto* e : root->getChildWithTagNameIterator(entryTag))
     {
-        const auto path = e->getStringAttribute("path");
+        const auto path = e->getStringAttribute(pathAttribute);
         if (path.isEmpty())
             continue;
 
         Entry entry;
-        entry.size = static_cast<juce::int64>(e->getDoubleAttribute("size"));
-        entry.modified = static_cast<juce::int64>(e->getDoubleAttribute("modified"));
-        entry.result.valid = e->getBoolAttribute("valid");
-        entry.result.hz = e->getDoubleAttribute("hz");
-        entry.result.note = e->getIntAttribute("note");
-        entry.result.cents = static_cast<float>(e->getDoubleAttribute("cents"));
-        entry.result.glide = static_cast<float>(e->getDoubleAttribute("glide"));
-        entry.result.settled = static_cast<float>(e->getDoubleAttribute("settled"));
-        entry.result.approx = e->getBoolAttribute("approx");
+        entry.size = static_cast<juce::int64>(e->getDoubleAttribute(sizeAttribute));
+        entry.modified = static_cast<juce::int64>(e->getDoubleAttribute(modifiedAttribute));
+        entry.result.valid = e->getBoolAttribute(validAttribute);
+        entry.result.hz = e->getDoubleAttribute(hzAttribute);
+        entry.result.note = e->getIntAttribute(noteAttribute);
+        entry.result.cents = static_cast<float>(e->getDoubleAttribute(centsAttribute));
+        entry.result.glide = static_cast<float>(e->getDoubleAttribute(glideAttribute));
+        entry.result.settled = static_cast<float>(e->getDoubleAttribute(settledAttribute));
+        entry.result.approx = e->getBoolAttribute(approxAttribute);
         entries[path] = entry;
     }
 }

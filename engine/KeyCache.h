@@ -33,6 +33,8 @@ public:
     bool lookup(const juce::String& path, KeyResult& out);
 
     void load(const juce::File& file);
+    // Writes the whole cache, or when it holds more than maxSavedEntries, first those looked up
+    // or analysed since it was made, then the others in order, up to that many.
     void save(const juce::File& file);
     void saveIfDirty();
     void setCacheFile(const juce::File& file);
@@ -41,6 +43,9 @@ public:
 
     // Called on the message thread after new results arrived.
     std::function<void()> onChange;
+
+    // Keeps the file well inside what the per-user reader accepts, whatever old entries pile up.
+    static constexpr size_t maxSavedEntries = 100000;
 
 private:
     void postNotification();

@@ -1,9 +1,12 @@
 #include "engine/KeyCache.h"
+#include "engine/ZubAudioProcessor.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -35,6 +38,33 @@ template <typename Condition> bool waitFor(Condition condition, int milliseconds
 bool analysed(orv::KeyCache& cache, const juce::File& file, KeyResult& out)
 {
     return waitFor([&] { return cache.lookup(file.getFullPathName(), out); });
+}
+
+juce::String stalePath(int i)
+{
+    return "/nowhere/Kick " + juce::String(i).paddedLeft('0', 6) + ".wav";
+}
+
+// A cache file of entries for kicks that no longer exist, in the order the cache writes them.
+void writeStaleCache(const juce::File& file, int entries)
+{
+    juce::MemoryOutputStream text;
+    text << "<ZUBKeyCache>\n";
+    for (int i = 0; i < entries; ++i)
+        text << "<KEY path=\"" << stalePath(i) << "\" size=\"1000.0\" modified=\"1.7e12\" valid=\"1\" "
+             << "hz=\"55.0\" note=\"33\" cents=\"1.5\" glide=\"0.5\" settled=\"0.05\" approx=\"0\"/>\n";
+    text << "</ZUBKeyCache>\n";
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithData(text.getData(), text.getDataSize()));
+}
+
+juce::StringArray pathsIn(const juce::File& cacheFile)
+{
+    juce::StringArray paths;
+    if (const auto xml = juce::parseXML(cacheFile))
+        for (const auto* e : xml->getChildIterator())
+            paths.add(e->getStringAttribute("path"));
+    return paths;
 }
 
 class KeyCacheTest : public testing::Test
@@ -247,36 +277,121 @@ TEST_F(KeyCacheTest, NotifiesAtMostEveryFewHundredMillisecondsWhileBusy)
         EXPECT_TRUE(cache.lookup(path, key)) << path;
 }
 
-TEST_F(KeyCacheTest, DestroyingWhileAnalysingStopsInTimeAndStillSaves)
+TEST_F(KeyCacheTest, ResultsFoundJustBeforeTheProcessorIsDestroyedAreSaved)
 {
     juce::StringArray paths;
     for (int i = 0; i < 40; ++i)
         paths.add(writeKick("long" + juce::String(i) + ".wav", 36, 1.5).getFullPathName());
 
-    juce::uint32 stopMs = 0;
-    {
-        auto cache = std::make_unique<orv::KeyCache>();
-        cache->setCacheFile(cacheFile);
-        bool changed = false;
-        cache->onChange = [&] { changed = true; };
-        KeyResult key;
-        for (const auto& path : paths)
-            cache->lookup(path, key);
-        ASSERT_TRUE(waitFor([&] { return changed; }));
+    // The first result is saved at once and the next save is due ten seconds later, so every
+    // result after the first reaches the file only through the save as the thread stops.
+    juce::StringArray found;
+    auto processor = std::make_unique<ZubAudioProcessor>();
+    KeyResult key;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            for (const auto& path : paths)
+                if (!found.contains(path) && processor->keyCache.lookup(path, key))
+                    found.add(path);
+            return found.size() >= 4;
+        }));
+    ASSERT_LT(found.size(), paths.size()) << "the queue ran empty, which saves too";
 
-        const auto before = juce::Time::getMillisecondCounter();
-        cache.reset();
-        stopMs = juce::Time::getMillisecondCounter() - before;
-    }
-    EXPECT_LT(stopMs, 2000u);
+    const auto before = juce::Time::getMillisecondCounter();
+    processor.reset();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - before, 2000u) << "waits for one analysis at most";
 
-    const auto xml = juce::parseXML(cacheFile);
+    const auto saved = pathsIn(ZubAudioProcessor::getKeyCacheFile());
+    for (const auto& path : found)
+        EXPECT_TRUE(saved.contains(path)) << path;
+    EXPECT_LT(saved.size(), paths.size());
+    const auto xml = juce::parseXML(ZubAudioProcessor::getKeyCacheFile());
     ASSERT_NE(xml, nullptr);
-    EXPECT_GE(xml->getNumChildElements(), 1);
-    EXPECT_LT(xml->getNumChildElements(), 40);
     for (const auto* e : xml->getChildIterator())
     {
         EXPECT_TRUE(e->getBoolAttribute("valid"));
         EXPECT_EQ(e->getIntAttribute("note"), 36);
     }
+}
+
+TEST_F(KeyCacheTest, ALookUpIsNotHeldUpByASaveOfALargeCache)
+{
+    constexpr int entries = 60000;
+    const auto source = folder.getChildFile("large.xml");
+    writeStaleCache(source, entries);
+    orv::KeyCache cache;
+    cache.load(source);
+
+    std::atomic<bool> saving{true};
+    double saveMs = 0.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    std::thread saver(
+        [&]
+        {
+            cache.save(cacheFile);
+            saveMs = juce::Time::getMillisecondCounterHiRes() - start;
+            saving = false;
+        });
+
+    double longestMs = 0.0;
+    int lookupsDuringSave = 0;
+    KeyResult key;
+    while (saving)
+    {
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        cache.lookup("/nowhere/missing.wav", key);
+        longestMs = std::max(longestMs, juce::Time::getMillisecondCounterHiRes() - before);
+        if (saving)
+            ++lookupsDuringSave;
+    }
+    saver.join();
+
+    EXPECT_GE(lookupsDuringSave, 10);
+    EXPECT_LT(longestMs, saveMs / 2) << "save " << saveMs << " ms";
+    const auto saved = pathsIn(cacheFile);
+    ASSERT_EQ(saved.size(), entries);
+    EXPECT_EQ(saved[0], stalePath(0));
+    EXPECT_EQ(saved[entries - 1], stalePath(entries - 1));
+}
+
+TEST_F(KeyCacheTest, DestroyingTheProcessorDuringASaveOfALargeCacheIsClean)
+{
+    constexpr int entries = 60000;
+    writeStaleCache(ZubAudioProcessor::getKeyCacheFile(), entries);
+    const auto kick = writeKick("Kick.wav", 40);
+
+    auto processor = std::make_unique<ZubAudioProcessor>();
+    bool changed = false;
+    processor->keyCache.onChange = [&] { changed = true; };
+    KeyResult key;
+    EXPECT_FALSE(processor->keyCache.lookup(kick.getFullPathName(), key));
+    // The first result is announced and then saved at once: the processor goes while the thread
+    // writes the whole cache. Nothing here takes the cache's lock, which would wait for the save.
+    ASSERT_TRUE(waitFor([&] { return changed; }));
+    processor.reset();
+
+    const auto saved = pathsIn(ZubAudioProcessor::getKeyCacheFile());
+    EXPECT_EQ(saved.size(), entries + 1);
+    EXPECT_TRUE(saved.contains(kick.getFullPathName()));
+}
+
+TEST_F(KeyCacheTest, KeepsTheEntriesInUseWhenItOutgrowsItsFile)
+{
+    constexpr int stale = static_cast<int>(orv::KeyCache::maxSavedEntries) + 10;
+    const auto source = folder.getChildFile("large.xml");
+    writeStaleCache(source, stale);
+    const auto kick = writeKick("Kick.wav", 40);
+    orv::KeyCache cache;
+    cache.load(source);
+    KeyResult key;
+    ASSERT_TRUE(analysed(cache, kick, key));
+
+    cache.save(cacheFile);
+    const auto saved = pathsIn(cacheFile);
+    ASSERT_EQ(saved.size(), static_cast<int>(orv::KeyCache::maxSavedEntries));
+    EXPECT_TRUE(saved.contains(kick.getFullPathName()));
+    EXPECT_EQ(saved[0], stalePath(0));
+    EXPECT_TRUE(saved.contains(stalePath(stale - 12)));
+    EXPECT_FALSE(saved.contains(stalePath(stale - 11)));
 }
