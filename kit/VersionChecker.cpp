@@ -105,10 +105,12 @@ public:
             stream->cancel();
     }
 
+    // Waits with no time-out: a thread ended by force would unwind through this object after it
+    // is freed. A cancelled request returns within one poll of the connection.
     void stop()
     {
         cancelRequest();
-        stopThread(stopTimeoutMs);
+        stopThread(-1);
     }
 
     ServiceReply fetchReply()

@@ -63,7 +63,6 @@ public:
 
     static constexpr int maxReplyBytes = 16 * 1024;
     static constexpr int maxVersionLength = 32;
-    static constexpr int stopTimeoutMs = 2000;
 
 private:
     struct Lifeline

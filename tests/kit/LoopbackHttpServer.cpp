@@ -12,7 +12,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 {
     released.signal();
     signalThreadShouldExit();
-    stopThread(10000);
+    stopThread(-1);
     listener.close();
 }
 
