@@ -3,6 +3,7 @@
 #include "CheckedCopy.h"
 #include "ChildFile.h"
 
+#include "FolderWalk.h"
 #include "KickFileReader.h"
 #include "KickLibrary.h"
 
@@ -31,7 +32,8 @@ bool isReadableAudio(const juce::File& file)
 } // namespace
 
 KickImporter::KickImporter(juce::File userKicksFolder, juce::File dragFolder)
-    : userKicks(std::move(userKicksFolder)), drag(std::move(dragFolder))
+    : userKicks(std::move(userKicksFolder)), realUserKicks(FolderWalk::realPathOf(userKicks)),
+      realDrag(FolderWalk::realPathOf(dragFolder))
 {
 }
 
@@ -85,8 +87,9 @@ std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::Stri
             continue;
 
         const auto name = dropped.getFileName();
-        for (const auto& file :
-             dropped.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
+        const auto found =
+            FolderWalk::walk(dropped, true, [this](const juce::File& real) { return !meetsUserKicks(real); });
+        for (const auto& file : found.files)
         {
             const auto inner = getRelativeKickPath(file.getParentDirectory(), dropped);
             items.push_back({file.getFullPathName(), inner.isEmpty() ? name : name + "/" + inner});
@@ -97,16 +100,23 @@ std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::Stri
 
 bool KickImporter::isImportableFolder(const juce::File& folder) const
 {
-    return folder != userKicks && !userKicks.isAChildOf(folder) && !folder.isAChildOf(userKicks);
+    return !meetsUserKicks(FolderWalk::realPathOf(folder));
 }
 
 bool KickImporter::isImportableSource(const juce::File& source) const
 {
     return KickFileReader::isRegularFile(source) && KickLibrary::hasSupportedExtension(source) &&
-           !source.isAChildOf(drag) && isReadableAudio(source);
+           !FolderWalk::isSameOrInside(FolderWalk::realPathOf(source), realDrag) && isReadableAudio(source);
 }
 
 bool KickImporter::isInsideUserKicks(const juce::File& folder) const
 {
     return folder == userKicks || folder.isAChildOf(userKicks);
+}
+
+// The folder is User Kicks, lies inside it or holds it.
+bool KickImporter::meetsUserKicks(const juce::File& realFolder) const
+{
+    return FolderWalk::isSameOrInside(realFolder, realUserKicks) ||
+           FolderWalk::isSameOrInside(realUserKicks, realFolder);
 }

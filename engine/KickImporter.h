@@ -29,7 +29,10 @@ private:
     bool isImportableFolder(const juce::File& folder) const;
     bool isImportableSource(const juce::File& source) const;
     bool isInsideUserKicks(const juce::File& folder) const;
+    bool meetsUserKicks(const juce::File& realFolder) const;
 
     juce::File userKicks;
-    juce::File drag;
+    // Real paths, every link resolved, so that no link can pass for another folder.
+    juce::File realUserKicks;
+    juce::File realDrag;
 };

@@ -1,6 +1,7 @@
 #include "KickLibrary.h"
 
 #include "ChildFile.h"
+#include "FolderWalk.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,6 +52,15 @@ bool normalise(const juce::StringArray& components, juce::StringArray& out)
 }
 
 using KeyedFile = std::pair<juce::String, juce::File>;
+
+// The sort history is never entered, whichever link leads to it.
+FolderWalk::Found walkUserKicks(const juce::File& root)
+{
+    const auto sortHistory = FolderWalk::realPathOf(root.getChildFile(KickLibrary::sortHistoryFolderName));
+    return FolderWalk::walk(root, true,
+                            [&sortHistory](const juce::File& real)
+                            { return !FolderWalk::isSameOrInside(real, sortHistory); });
+}
 
 // Keys are computed once by the caller: working out relative paths inside the comparator is far
 // too slow for a large library.
@@ -125,7 +135,7 @@ juce::Array<juce::File> KickLibrary::listFactoryKicks(const juce::File& folder)
         return {};
 
     std::vector<KeyedFile> keyed;
-    for (const auto& file : folder.findChildFiles(juce::File::findFiles, false, "*"))
+    for (const auto& file : FolderWalk::walk(folder, false).files)
         if (hasSupportedExtension(file))
             keyed.emplace_back(file.getFileName(), file);
     return sortedByKey(std::move(keyed));
@@ -136,11 +146,9 @@ juce::Array<juce::File> KickLibrary::listUserKicks(const juce::File& root)
     if (!root.isDirectory())
         return {};
 
-    const auto sortHistory = root.getChildFile(sortHistoryFolderName);
     std::vector<KeyedFile> keyed;
-    for (const auto& file :
-         root.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::noCycles))
-        if (hasSupportedExtension(file) && !file.isAChildOf(sortHistory))
+    for (const auto& file : walkUserKicks(root).files)
+        if (hasSupportedExtension(file))
             keyed.emplace_back(getRelativeKickPath(file, root), file);
     return sortedByKey(std::move(keyed));
 }
@@ -151,13 +159,9 @@ juce::StringArray KickLibrary::listUserKickFolders(const juce::File& root)
     if (!root.isDirectory())
         return names;
 
-    for (const auto& folder :
-         root.findChildFiles(juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::noCycles))
+    for (const auto& folder : walkUserKicks(root).folders)
     {
         const auto name = getRelativeKickPath(folder, root);
-        if (name.isEmpty() || name == sortHistoryFolderName || name.startsWith(sortHistoryFolderName + "/"))
-            continue;
-
         const auto components = juce::StringArray::fromTokens(name, "/", "");
         const bool hidden = std::any_of(components.begin(), components.end(),
                                         [](const juce::String& c) { return c.startsWithChar('.'); });

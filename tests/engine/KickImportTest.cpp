@@ -185,13 +185,41 @@ TEST_F(KickImportTest, ADestinationThatCannotBeMadeImportsNothing)
     EXPECT_TRUE(userKicks.existsAsFile());
 }
 
-TEST_F(KickImportTest, FollowsAFolderLinkLoopOnlyOnce)
+TEST_F(KickImportTest, FollowsLinksButEntersEveryRealFolderOnceAndNeverTheLibrary)
 {
-    const auto kick = writeKick(outside("Loop/Kick.wav"));
-    ASSERT_TRUE(outside("Loop").createSymbolicLink(outside("Loop/Again"), true));
-    const auto added = import({outside("Loop").getFullPathName()});
-    EXPECT_TRUE(added.contains(userKicks.getChildFile("Loop/Kick.wav").getFullPathName()));
-    EXPECT_LE(added.size(), 2);
+    writeKick(outside("Pack/Kick.wav"));
+    writeKick(outside("Pack/Sub/Kick 2.wav"));
+    writeKick(outside("Other/Other.wav"));
+    writeKick(userKicks.getChildFile("Mine.wav"));
+    writeKick(ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"));
+    const struct
+    {
+        juce::File target;
+        const char* name;
+    } links[] = {
+        {juce::File("/"), "z:"},
+        {outside("Pack"), "Sub/Again"},
+        {outside(""), "Up"},
+        {outside("Other"), "More"},
+        {userKicks, "Library"},
+        {getUserDataFolder(), "Data"},
+        {ZubAudioProcessor::getDragFolder(), "Dragged"},
+        {ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"), "Dragged.wav"},
+    };
+    for (const auto& l : links)
+        ASSERT_TRUE(l.target.createSymbolicLink(outside("Pack").getChildFile(l.name), true)) << l.name;
+
+    EXPECT_EQ(sorted(import({outside("Pack").getFullPathName()})),
+              sorted(pathsOf({userKicks.getChildFile("Pack/Kick.wav"),
+                              userKicks.getChildFile("Pack/Sub/Kick 2.wav"),
+                              userKicks.getChildFile("Pack/More/Other.wav")})));
+
+    // Dropped links are tested by where they lead.
+    ASSERT_TRUE(userKicks.createSymbolicLink(outside("Library"), true));
+    ASSERT_TRUE(getUserDataFolder().createSymbolicLink(outside("Data"), true));
+    EXPECT_TRUE(import({outside("Library").getFullPathName(), outside("Data").getFullPathName(),
+                        outside("Pack/Dragged.wav").getFullPathName()})
+                    .isEmpty());
 }
 
 TEST_F(KickImportTest, MovesAUserKickIntoAnotherFolder)

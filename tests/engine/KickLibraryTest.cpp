@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 namespace
 {
 juce::StringArray relativeNames(const juce::Array<juce::File>& files, const juce::File& root)
@@ -178,17 +176,31 @@ TEST_F(KickLibraryTest, UserKicksAndFoldersSkipTheSortHistoryAndHiddenFolders)
     EXPECT_FALSE(before(userKicks.getChildFile("Kick 10.wav"), userKicks.getChildFile("kick 2.wav")));
 }
 
-TEST_F(KickLibraryTest, ASymlinkLoopDoesNotHangTheListings)
+TEST_F(KickLibraryTest, LinksAreListedOnceAndNeverLeadBackOut)
 {
+    touch(userKicks.getChildFile("Top.wav"));
     touch(userKicks.getChildFile("Deep/Kick.wav"));
-    ASSERT_EQ(::symlink(userKicks.getFullPathName().toRawUTF8(),
-                        userKicks.getChildFile("Deep/Loop").getFullPathName().toRawUTF8()),
-              0);
+    touch(userKicks.getChildFile("ZUB Sort History/Hidden.wav"));
+    touch(temp.getChildFile("Samples/Ext.wav"));
+    const struct
+    {
+        juce::File target;
+        const char* name;
+    } links[] = {
+        {userKicks, "Deep/Loop"},
+        {getUserDataFolder(), "Up"},
+        {juce::File("/"), "Root"},
+        {temp.getChildFile("Samples"), "Samples"},
+        {userKicks.getChildFile("Deep"), "Alias"},
+        {userKicks.getChildFile("ZUB Sort History"), "History"},
+    };
+    for (const auto& l : links)
+        ASSERT_TRUE(l.target.createSymbolicLink(userKicks.getChildFile(l.name), true)) << l.name;
 
-    const auto kicks = relativeNames(ZubAudioProcessor::listUserKicks(), userKicks);
-    EXPECT_TRUE(kicks.contains("Deep/Kick.wav"));
-    EXPECT_LE(kicks.size(), 2);
-    EXPECT_TRUE(ZubAudioProcessor::listUserKickFolders().contains("Deep"));
+    // A folder reached both by its own path and through a link is found by its own path.
+    EXPECT_EQ(relativeNames(ZubAudioProcessor::listUserKicks(), userKicks),
+              juce::StringArray({"Deep/Kick.wav", "Samples/Ext.wav", "Top.wav"}));
+    EXPECT_EQ(ZubAudioProcessor::listUserKickFolders(), juce::StringArray({"Deep", "Samples"}));
 }
 
 TEST_F(KickLibraryTest, FactoryFolderIsFoundBesideTheBundleOrTheProgram)

@@ -1,0 +1,110 @@
+#include "FolderWalk.h"
+
+#include "ChildFile.h"
+
+#include <cstdlib>
+#include <deque>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+struct Entry
+{
+    juce::File file;
+    bool isFolder = false;
+};
+
+std::vector<Entry> entriesOf(const juce::File& folder)
+{
+    std::vector<Entry> entries;
+    for (const auto& entry :
+         juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        entries.push_back({entry.getFile(), entry.isDirectory()});
+    return entries;
+}
+} // namespace
+
+FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, const FolderTest& mayEnter)
+{
+    Found found;
+    if (!start.isDirectory())
+        return found;
+
+    struct Level
+    {
+        juce::File real;
+        std::vector<Entry> entries;
+        size_t next = 0;
+    };
+
+    const auto startReal = realPathOf(start);
+    std::unordered_set<juce::String> entered{startReal.getFullPathName()};
+    std::vector<Level> levels{{startReal, entriesOf(start)}};
+    std::deque<juce::File> links;
+
+    const auto enter = [&](const juce::File& folder, const juce::File& real)
+    {
+        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName()).second ||
+            (mayEnter && !mayEnter(real)))
+            return;
+        found.folders.add(folder);
+        levels.push_back({real, entriesOf(folder)});
+    };
+
+    for (;;)
+    {
+        if (levels.empty())
+        {
+            if (links.empty())
+                break;
+            const auto link = links.front();
+            links.pop_front();
+            enter(link, realPathOf(link));
+            continue;
+        }
+
+        auto& level = levels.back();
+        if (level.next == level.entries.size())
+        {
+            levels.pop_back();
+            continue;
+        }
+
+        const auto entry = level.entries[level.next++];
+        if (!entry.isFolder)
+            found.files.add(entry.file);
+        else if (recursive && entry.file.isSymbolicLink())
+            links.push_back(entry.file);
+        else if (recursive)
+            enter(entry.file, ChildFile::named(level.real, entry.file.getFileName()));
+    }
+    return found;
+}
+
+juce::File FolderWalk::realPathOf(const juce::File& file)
+{
+    juce::StringArray missing;
+    for (auto existing = file;;)
+    {
+        if (char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr))
+        {
+            juce::File real(juce::String::fromUTF8(resolved));
+            std::free(resolved);
+            for (int i = missing.size(); --i >= 0;)
+                real = ChildFile::named(real, missing[i]);
+            return real;
+        }
+
+        const auto parent = existing.getParentDirectory();
+        if (parent == existing)
+            return file;
+        missing.add(existing.getFileName());
+        existing = parent;
+    }
+}
+
+bool FolderWalk::isSameOrInside(const juce::File& realPath, const juce::File& realFolder)
+{
+    return realPath == realFolder || realPath.isAChildOf(realFolder);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Walks a folder tree as the user sees it, links included, but enters every folder only once,
+// known by its real path (every link resolved), and never follows a link to the start or to a
+// folder that holds it. The framework's own cycle test compares link targets as written and
+// resolves nothing, so a link to "/" or to a parent would be walked for ever.
+class FolderWalk
+{
+public:
+    struct Found
+    {
+        juce::Array<juce::File> files;
+        // The sub-folders entered, by the path the walk reached them through.
+        juce::Array<juce::File> folders;
+    };
+
+    // Asked with the real path of each sub-folder before it is entered.
+    using FolderTest = std::function<bool(const juce::File& realFolder)>;
+
+    // Everything below start (hidden entries included), depth first in the order the folders
+    // list them; folders reached through a link are entered after the rest, so a folder that is
+    // also linked is found by its own path. With recursive false, only what lies directly inside.
+    static Found walk(const juce::File& start, bool recursive, const FolderTest& mayEnter = {});
+
+    // The path with every link resolved; a part that does not exist yet is kept as written.
+    static juce::File realPathOf(const juce::File& file);
+
+    // Whether the one real path is the other or lies inside it.
+    static bool isSameOrInside(const juce::File& realPath, const juce::File& realFolder);
+};
