@@ -33,7 +33,8 @@ bool isReadableAudio(const juce::File& file)
 
 KickImporter::KickImporter(juce::File userKicksFolder, juce::File dragFolder)
     : userKicks(std::move(userKicksFolder)), realUserKicks(FolderWalk::realPathOf(userKicks)),
-      realDrag(FolderWalk::realPathOf(dragFolder))
+      realDrag(FolderWalk::realPathOf(dragFolder)),
+      realSortHistory(FolderWalk::realPathOf(userKicks.getChildFile(KickLibrary::sortHistoryFolderName)))
 {
 }
 
@@ -41,7 +42,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
                                        const juce::File& destination) const
 {
     juce::StringArray imported;
-    if (!isInsideUserKicks(destination) || !destination.createDirectory().wasOk())
+    if (!isWritableFolder(destination) || !destination.createDirectory().wasOk())
         return imported;
 
     for (const auto& item : buildWorkList(droppedPaths))
@@ -53,7 +54,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
             continue;
 
         const auto folder = childOf(destination, item.relativeFolder);
-        if (!isInsideUserKicks(folder) || !folder.createDirectory().wasOk())
+        if (!isWritableFolder(folder) || !folder.createDirectory().wasOk())
             continue;
 
         const auto existing = ChildFile::named(folder, source.getFileName());
@@ -112,6 +113,13 @@ bool KickImporter::isImportableSource(const juce::File& source) const
 bool KickImporter::isInsideUserKicks(const juce::File& folder) const
 {
     return folder == userKicks || folder.isAChildOf(userKicks);
+}
+
+// Nothing writes the sort history, which every listing skips: kicks put there could never be seen.
+bool KickImporter::isWritableFolder(const juce::File& folder) const
+{
+    return isInsideUserKicks(folder) &&
+           !FolderWalk::isSameOrInside(FolderWalk::realPathOf(folder), realSortHistory);
 }
 
 // The folder is User Kicks, lies inside it or holds it.

@@ -5,7 +5,8 @@
 #include <vector>
 
 // Copies dropped kick files and folders into a folder of the User Kicks tree. Nothing outside
-// User Kicks is ever written; a dropped folder becomes a sub-folder with its inner structure.
+// User Kicks, and nothing in its sort history, is ever written; a dropped folder becomes a
+// sub-folder with its inner structure.
 class KickImporter
 {
 public:
@@ -29,10 +30,12 @@ private:
     bool isImportableFolder(const juce::File& folder) const;
     bool isImportableSource(const juce::File& source) const;
     bool isInsideUserKicks(const juce::File& folder) const;
+    bool isWritableFolder(const juce::File& folder) const;
     bool meetsUserKicks(const juce::File& realFolder) const;
 
     juce::File userKicks;
     // Real paths, every link resolved, so that no link can pass for another folder.
     juce::File realUserKicks;
     juce::File realDrag;
+    juce::File realSortHistory;
 };

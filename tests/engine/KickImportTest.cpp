@@ -222,6 +222,27 @@ TEST_F(KickImportTest, FollowsLinksButEntersEveryRealFolderOnceAndNeverTheLibrar
                     .isEmpty());
 }
 
+TEST_F(KickImportTest, NeverWritesTheSortHistory)
+{
+    const auto kick = writeKick(outside("Kick.wav"));
+    writeKick(outside("ZUB Sort History/Inner/Kick.wav"));
+    writeKick(outside("Pack/ZUB Sort History/Kick.wav"));
+    const auto history = userKicks.getChildFile(KickLibrary::sortHistoryFolderName);
+
+    EXPECT_TRUE(import({kick.getFullPathName()}, "ZUB Sort History").isEmpty());
+    EXPECT_TRUE(import({kick.getFullPathName()}, "ZUB Sort History/Deep").isEmpty());
+    EXPECT_TRUE(import({outside("ZUB Sort History").getFullPathName()}).isEmpty());
+    EXPECT_FALSE(history.exists());
+
+    // Not through a link to it either; a folder of that name deeper down is an ordinary folder.
+    ASSERT_TRUE(history.createDirectory());
+    ASSERT_TRUE(history.createSymbolicLink(userKicks.getChildFile("Alias"), true));
+    EXPECT_TRUE(import({kick.getFullPathName()}, "Alias").isEmpty());
+    EXPECT_EQ(history.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ(import({outside("Pack").getFullPathName()}),
+              pathsOf({userKicks.getChildFile("Pack/ZUB Sort History/Kick.wav")}));
+}
+
 TEST_F(KickImportTest, MovesAUserKickIntoAnotherFolder)
 {
     const auto kick = writeKick(userKicks.getChildFile("Kick.wav"), 0.2);

@@ -1,5 +1,5 @@
 // Drops of folders whose links lead back into themselves, into the library or out to the whole
-// disk, through the real panel and real files.
+// disk, and of a folder named like the sort history, through the real panel and real files.
 #include "WindowFixture.h"
 
 #include <functional>
@@ -71,6 +71,9 @@ TEST_F(LinkedFolderDropTest, EndsWithTheTruthfulToastAndGrowsTheLibraryOnlyByWha
              return outside().getChildFile("Data");
          },
          "Nothing added", 0},
+        {"a folder named like the sort history",
+         [] { return writeKick(outside().getChildFile("ZUB Sort History/Kick.wav")).getParentDirectory(); },
+         "Nothing added", 0},
     };
 
     for (const auto& c : cases)
@@ -93,5 +96,6 @@ TEST_F(LinkedFolderDropTest, EndsWithTheTruthfulToastAndGrowsTheLibraryOnlyByWha
         EXPECT_EQ(content().statusMessage, c.status);
         EXPECT_EQ(ZubAudioProcessor::listUserKicks().size(), listedBefore + c.added);
         EXPECT_EQ(filesInUserKicks(), filesBefore + c.added) << "nothing hidden from the listings";
+        EXPECT_FALSE(getUserKicksFolder().getChildFile(KickLibrary::sortHistoryFolderName).exists());
     }
 }
