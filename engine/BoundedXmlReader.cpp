@@ -27,7 +27,8 @@ bool isNameCharacter(juce::juce_wchar c)
 }
 
 // Walks the text the way the framework's parser does, without recursion, and refuses it at the
-// first thing that parser would fail on, read differently, or be hurt by. Everything after the
+// first thing that parser would fail on, read differently, or be hurt by. A DTD, like every "<!"
+// but a comment or a CDATA section, starts no element and is refused. Everything after the
 // document element is ignored, as the parser ignores it.
 class Scan
 {
@@ -36,8 +37,7 @@ public:
 
     bool isSafe()
     {
-        if (!skipSpace() || p.compareUpTo(juce::CharPointer_ASCII("<!DOCTYPE"), 9) == 0 || *p != '<' ||
-            !element())
+        if (!skipSpace() || *p != '<' || !element())
             return false;
 
         while (depth > 0)
@@ -72,21 +72,21 @@ public:
     }
 
 private:
+    bool atComment() const { return *p == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-'; }
+
     // White space, comments and processing instructions; false when one of those never ends.
     bool skipSpace()
     {
         for (;;)
         {
             p.incrementToEndOfWhitespace();
-            if (p.isEmpty() || *p != '<')
-                return true;
-            if (p[1] == '!' && p[2] == '-' && p[3] == '-')
+            if (atComment())
             {
                 p += 4;
                 if (!skipPast("-->"))
                     return false;
             }
-            else if (p[1] == '?')
+            else if (*p == '<' && p[1] == '?')
             {
                 p += 2;
                 if (!skipPast("?>"))
@@ -128,18 +128,17 @@ private:
         {
             if (!skipSpace())
                 return false;
-            const auto c = *p;
-            if (c == '/' && p[1] == '>')
+            if (*p == '/' && p[1] == '>')
             {
                 p += 2;
                 return true;
             }
-            if (c == '>')
+            if (*p == '>')
             {
                 ++p;
                 return ++depth <= limits.maxDepth;
             }
-            if (!isNameCharacter(c))
+            if (!isNameCharacter(*p))
                 return false;
             skipName();
             if (!skipSpace() || *p != '=')
@@ -157,23 +156,11 @@ private:
         const auto quote = p.getAndAdvance();
         const auto start = p.getAddress();
         size_t references = 0;
-        for (;;)
+        while (*p != quote)
         {
-            const auto c = *p;
-            if (c == quote)
-                break;
-            if (c == 0)
+            references += *p == '&' ? 1 : 0;
+            if (!step())
                 return false;
-            if (c == '&')
-            {
-                if (!reference())
-                    return false;
-                ++references;
-            }
-            else
-            {
-                ++p;
-            }
         }
 
         const auto bytes = static_cast<size_t>(p.getAddress() - start);
@@ -189,29 +176,32 @@ private:
     {
         for (;;)
         {
-            const auto c = *p;
-            if (c == '<')
+            if (atComment())
             {
-                if (p[1] != '!' || p[2] != '-' || p[3] != '-')
-                    return true;
                 p += 4;
                 if (!skipPast("-->"))
                     return false;
             }
-            else if (c == 0)
+            else if (*p == '<')
+            {
+                return true;
+            }
+            else if (!step())
             {
                 return false;
             }
-            else if (c == '&')
-            {
-                if (!reference())
-                    return false;
-            }
-            else
-            {
-                ++p;
-            }
         }
+    }
+
+    // Past one character or one whole reference; false at the end of the text.
+    bool step()
+    {
+        if (*p == '&')
+            return reference();
+        if (p.isEmpty())
+            return false;
+        ++p;
+        return true;
     }
 
     // Only the predefined entities and character references: with no DTD the parser takes any
