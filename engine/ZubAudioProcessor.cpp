@@ -148,7 +148,7 @@ void ZubAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void ZubAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock(restoreLock);
+    const juce::ScopedLock lock(stateLock);
     auto xml = parameters.copyState().createXml();
     if (xml == nullptr)
         return;
@@ -170,9 +170,10 @@ void ZubAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto restored = PluginState::takeRestored(*xml);
     PluginState::dropUnusableParameters(*xml);
     {
-        const juce::ScopedLock lock(restoreLock);
+        const juce::ScopedLock lock(stateLock);
         parameters.replaceState(juce::ValueTree::fromXml(*xml));
         pendingRestore = std::move(restored);
+        ++restoresReceived;
     }
 
     // Hosts may restore on a thread of their own; the kick is swapped only on the message thread,
@@ -338,19 +339,24 @@ bool ZubAudioProcessor::loadSample(const juce::File& file)
     if (!loaded.loadFromFile(file, formatManager))
         return false;
     const auto key = KeyDetector::detect(loaded.buffer, loaded.sampleRate);
+    auto path = file.getFullPathName();
 
     {
-        // Only the exchange happens under the lock; the old kick is freed after it.
-        const juce::SpinLock::ScopedLockType lock(sampleLock);
-        std::swap(sample.buffer, loaded.buffer);
-        sample.sampleRate = loaded.sampleRate;
-        std::swap(sample.name, loaded.name);
-        voice.fadeState = KickVoice::none;
-        voice.fadeLevel = 1.0f;
-        voice.playing = false;
+        // Only exchanges happen under the locks; the old kick and path are freed after them. A
+        // save sees the kick and its path change together.
+        const juce::ScopedLock stateGuard(stateLock);
+        {
+            const juce::SpinLock::ScopedLockType lock(sampleLock);
+            std::swap(sample.buffer, loaded.buffer);
+            sample.sampleRate = loaded.sampleRate;
+            std::swap(sample.name, loaded.name);
+            voice.fadeState = KickVoice::none;
+            voice.fadeLevel = 1.0f;
+            voice.playing = false;
+        }
+        currentSamplePath.swapWith(path);
     }
 
-    currentSamplePath = file.getFullPathName();
     const juce::SpinLock::ScopedLockType lock(keyLock);
     currentKey = key;
     return true;
@@ -444,20 +450,32 @@ PluginState::Settings ZubAudioProcessor::currentSettings() const
 
 void ZubAudioProcessor::applyPendingRestore()
 {
-    const juce::ScopedLock lock(restoreLock);
-    if (!pendingRestore.has_value())
+    std::optional<PluginState::Restored> restored;
+    juce::uint32 applying = 0;
+    {
+        // The restore stays pending while its kick loads, so a save meanwhile still stores it.
+        const juce::ScopedLock lock(stateLock);
+        restored = pendingRestore;
+        applying = restoresReceived;
+    }
+    if (!restored.has_value())
         return;
 
-    const auto& restored = *pendingRestore;
-    uiScale = restored.uiScale.value_or(uiScale);
-    uiDarkMode = restored.uiDarkMode.value_or(uiDarkMode);
-    showTooltips = restored.showTooltips.value_or(showTooltips);
-    if (PluginState::isRestorableKickPath(restored.samplePath))
-        loadSample(juce::File(restored.samplePath));
+    if (PluginState::isRestorableKickPath(restored->samplePath))
+        loadSample(juce::File(restored->samplePath));
+
+    {
+        const juce::ScopedLock lock(stateLock);
+        uiScale = restored->uiScale.value_or(uiScale);
+        uiDarkMode = restored->uiDarkMode.value_or(uiDarkMode);
+        showTooltips = restored->showTooltips.value_or(showTooltips);
+        // A newer restore that arrived meanwhile is applied by its own post.
+        if (restoresReceived == applying)
+            pendingRestore.reset();
+    }
 
     undoStack.clear();
     redoStack.clear();
-    pendingRestore.reset();
 }
 
 bool ZubAudioProcessor::renderProcessedKick(juce::AudioBuffer<float>& out, double& renderSampleRate)
@@ -566,7 +584,7 @@ void ZubAudioProcessor::setUiScale(float scale)
     const float s = sanitiseUiScale(scale);
     if (orv::approximatelyEqual(s, uiScale))
         return;
-    uiScale = s;
+    storeForSave(uiScale, s);
     writeUiSetting("uiScale", static_cast<double>(s));
 }
 
@@ -574,7 +592,7 @@ void ZubAudioProcessor::setUiDarkMode(bool darkMode)
 {
     if (darkMode == uiDarkMode)
         return;
-    uiDarkMode = darkMode;
+    storeForSave(uiDarkMode, darkMode);
     writeUiSetting("uiDarkMode", darkMode);
 }
 
@@ -582,7 +600,7 @@ void ZubAudioProcessor::setShowTooltips(bool show)
 {
     if (show == showTooltips)
         return;
-    showTooltips = show;
+    storeForSave(showTooltips, show);
     writeUiSetting("showTooltips", show);
 }
 

@@ -134,6 +134,8 @@ public:
 
     juce::AudioFormatManager formatManager;
     juce::MidiKeyboardState keyboardState;
+    // The loaded kick's path and the interface settings: written on the message thread under
+    // stateLock through loadSample and the setters, read there freely.
     juce::String currentSamplePath;
     juce::String instanceId = juce::Uuid().toDashedString();
     float uiScale = 1.0f;
@@ -170,12 +172,21 @@ private:
 
     RawParameters raw;
 
-    // A restore's kick and settings until the message thread has applied them. The lock also
-    // keeps a state save on another thread from reading them halfway through.
+    // A host may save on a thread of its own: everything the save reads (the kick, its path, the
+    // settings and a restore not yet applied) changes only under stateLock. It is held for
+    // constant-time work only, never while a kick is decoded, and the audio thread never takes it.
+    template <typename Value> void storeForSave(Value& member, Value value)
+    {
+        const juce::ScopedLock lock(stateLock);
+        member = value;
+    }
     void applyPendingRestore();
     PluginState::Settings currentSettings() const;
-    juce::CriticalSection restoreLock;
+    juce::CriticalSection stateLock;
+    // A restore's kick and settings until the message thread has applied them; the count tells
+    // a restore that arrives while an earlier one is applied from that earlier one.
     std::optional<PluginState::Restored> pendingRestore;
+    juce::uint32 restoresReceived = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZubAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZubAudioProcessor)

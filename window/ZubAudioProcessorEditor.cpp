@@ -1,6 +1,5 @@
 #include "ZubAudioProcessorEditor.h"
 
-#include "engine/ApproximatelyEqual.h"
 #include "engine/UiSettings.h"
 
 namespace
@@ -37,12 +36,7 @@ void ZubAudioProcessorEditor::setUiScale(float scale)
     setSize(juce::roundToInt(static_cast<float>(ZubEditorContent::panelWidth) * uiScale),
             juce::roundToInt(static_cast<float>(ZubEditorContent::panelHeight) * uiScale));
     content.settingsPanel.setWindowScale(uiScale);
-
-    if (!orv::approximatelyEqual(uiScale, audioProcessor.uiScale))
-    {
-        audioProcessor.uiScale = uiScale;
-        ZubAudioProcessor::writeUiSetting("uiScale", static_cast<double>(uiScale));
-    }
+    audioProcessor.setUiScale(uiScale);
 }
 
 void ZubAudioProcessorEditor::setDarkMode(bool dark)
@@ -50,12 +44,7 @@ void ZubAudioProcessorEditor::setDarkMode(bool dark)
     orv::darkMode = dark;
     content.applyTheme();
     content.settingsPanel.setDarkMode(dark);
-
-    if (audioProcessor.uiDarkMode != dark)
-    {
-        audioProcessor.uiDarkMode = dark;
-        ZubAudioProcessor::writeUiSetting("uiDarkMode", dark);
-    }
+    audioProcessor.setUiDarkMode(dark);
 }
 
 void ZubAudioProcessorEditor::setShowTooltips(bool on)
@@ -72,12 +61,7 @@ void ZubAudioProcessorEditor::setShowTooltips(bool on)
     }
 
     content.settingsPanel.setTooltipsOn(on);
-
-    if (audioProcessor.showTooltips != on)
-    {
-        audioProcessor.showTooltips = on;
-        ZubAudioProcessor::writeUiSetting("showTooltips", on);
-    }
+    audioProcessor.setShowTooltips(on);
 }
 
 void ZubAudioProcessorEditor::removeTooltipWindow()
