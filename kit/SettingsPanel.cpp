@@ -225,6 +225,7 @@ void SettingsPanel::setTooltipsOn(bool on)
 
 void SettingsPanel::applyTheme()
 {
+    darkTheme = darkMode;
     for (auto* heading : {&displayHeading, &versionHeading, &updatesHeading, &helpHeading})
         heading->setColour(juce::Label::textColourId, Palette::text.colour());
 
@@ -252,8 +253,9 @@ void SettingsPanel::refreshUpdateStatus()
                                    ? "GET VERSION " + info.latestVersion
                                    : checkForUpdatesText);
 
-    updatesTab.setColour(juce::TextButton::textColourOffId,
-                         info.updateAvailable ? Palette::highlight.colour() : Palette::text.colour());
+    updatesTab.setColour(juce::TextButton::textColourOffId, info.updateAvailable
+                                                                ? Palette::highlight.forTheme(darkTheme)
+                                                                : Palette::text.forTheme(darkTheme));
 
     if (info.updateAvailable)
         setStatus(availableText(info), Palette::highlight.colour());

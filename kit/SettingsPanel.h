@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Palette.h"
 #include "kit/VersionChecker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,6 +72,9 @@ private:
 
     Section currentSection = Section::display;
     VersionChecker& versionChecker;
+    // The theme of the window it lies in, as of its last colouring; the update status is coloured
+    // outside painting, when another window may have set the process-wide flag.
+    bool darkTheme = darkMode;
 
     juce::TextButton closeButton;
     juce::TextButton displayTab;

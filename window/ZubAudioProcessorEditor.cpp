@@ -1,5 +1,6 @@
 #include "ZubAudioProcessorEditor.h"
 
+#include "ThemedPainting.h"
 #include "engine/UiSettings.h"
 
 namespace
@@ -52,6 +53,8 @@ void ZubAudioProcessorEditor::setShowTooltips(bool on)
     if (on && tooltipWindow == nullptr)
     {
         tooltipWindow = std::make_unique<juce::TooltipWindow>(this, tooltipDelayMs);
+        // A tip that alone needs repainting is painted without the panel, so it sets the theme too.
+        tooltipWindow->setCachedComponentImage(new ThemedPainting(*tooltipWindow, content.darkTheme));
         // The editor has no look and feel of its own; the tips are drawn by the panel's.
         tooltipWindow->setLookAndFeel(&content.lookAndFeel);
     }

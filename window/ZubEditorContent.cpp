@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "KickDropFilter.h"
+#include "ThemedPainting.h"
 #include "ValueTexts.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/FavouritesStore.h"
@@ -178,6 +179,7 @@ ZubEditorContent::ZubEditorContent(ZubAudioProcessor& processorToUse)
           juce::ImageCache::getFromMemory(ZubBinary::grain_overlay_png, ZubBinary::grain_overlay_pngSize))
 {
     setLookAndFeel(&lookAndFeel);
+    setCachedComponentImage(new ThemedPainting(*this, darkTheme));
 
     processor.keyCache.onChange = [this]
     {
@@ -403,6 +405,7 @@ void ZubEditorContent::resized()
 
 void ZubEditorContent::applyTheme()
 {
+    darkTheme = orv::darkMode;
     lookAndFeel.applyTheme();
     kickNameLabel.setColour(juce::Label::textColourId, Palette::text.colour());
     colourOutputSlider();

@@ -5,6 +5,7 @@
 #include "engine/ZubAudioProcessor.h"
 #include "kit/GrainTexture.h"
 #include "kit/ORVLookAndFeel.h"
+#include "kit/Palette.h"
 #include "kit/PresetBrowserPopup.h"
 #include "kit/SegmentedMeter.h"
 #include "kit/SettingsPanel.h"
@@ -107,7 +108,7 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    // Re-colours the panel and its kit components after orv::darkMode has changed.
+    // Takes orv::darkMode as this window's theme and re-colours the panel and its kit components.
     void applyTheme();
 
     // Controls.
@@ -173,6 +174,9 @@ public:
     bool isDragHovering = false;
     juce::String statusMessage;
     juce::uint32 statusExpiryMs = 0;
+    // This window's theme: orv::darkMode as the window was built or last switched. The process-wide
+    // flag is set to it before anything of this window paints.
+    bool darkTheme = orv::darkMode;
     orv::ORVLookAndFeel lookAndFeel;
     ZubAudioProcessor& processor;
     orv::GrainTexture background;

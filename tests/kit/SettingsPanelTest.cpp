@@ -657,3 +657,15 @@ TEST_F(SettingsPanelTest, APanelClosedDuringACheckIsLeftAlone)
     EXPECT_EQ(access->updateButton.getButtonText(), "GET VERSION 1.4.0");
 }
 } // namespace
+
+TEST_F(SettingsPanelTest, TheUpdateStatusKeepsThePanelsThemeWhateverAnotherWindowSetTheFlagTo)
+{
+    build();
+    orv::darkMode = true;
+    panel->applyTheme();
+
+    orv::darkMode = false;
+    panel->refreshUpdateStatus();
+    EXPECT_EQ(access->updatesTab.findColour(juce::TextButton::textColourOffId),
+              orv::Palette::text.forTheme(true));
+}
