@@ -1033,8 +1033,11 @@ void ZubEditorContent::GearButton::paintButton(juce::Graphics& g, bool highlight
         gear.addPath(toothPath, juce::AffineTransform::rotation(static_cast<float>(i) *
                                                                 juce::MathConstants<float>::pi / 4.0f));
     }
-    gear.addEllipse(-hole, -hole, 2.0f * hole, 2.0f * hole);
-    gear.setUsingNonZeroWinding(false);
+    // The teeth overlap the body, so the path is filled by the non-zero rule; the hole, mirrored,
+    // winds against the body and stays open.
+    juce::Path holeOutline;
+    holeOutline.addEllipse(-hole, -hole, 2.0f * hole, 2.0f * hole);
+    gear.addPath(holeOutline, juce::AffineTransform::scale(-1.0f, 1.0f));
     gear.applyTransform(juce::AffineTransform::translation(w1 * 0.5f + 1.0f, h1 * 0.5f + 1.0f));
 
     g.setColour(highlighted || down ? Palette::accent.colour()

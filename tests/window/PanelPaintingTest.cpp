@@ -167,3 +167,34 @@ TEST_F(PanelPaintingTest, FaintGrainLiesOverTheChildrenAtBothSizes)
         EXPECT_LE(largest, 12) << "the grain stays faint";
     }
 }
+
+TEST_F(PanelPaintingTest, GearTeethAreSolidWithTheBodyAndItsHoleStaysOpen)
+{
+    // Window pixels at the root of the upward and the leftward tooth, where tooth and body overlap
+    // by one panel pixel, in the body between two teeth and in the hole.
+    struct Case
+    {
+        float scale;
+        juce::Point<int> upperRoot, leftRoot, body, hole;
+    } cases[] = {
+        {1.0f, {362, 26}, {356, 32}, {363, 28}, {361, 31}},
+        {0.75f, {271, 20}, {267, 24}, {272, 21}, {271, 23}},
+    };
+
+    openEditor();
+    content().grainOverlay.setVisible(false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        editor->setUiScale(c.scale);
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+        const auto body = image.getPixelAt(c.body.x, c.body.y);
+        const auto hole = image.getPixelAt(c.hole.x, c.hole.y);
+
+        for (const auto& root : {c.upperRoot, c.leftRoot})
+            EXPECT_LE(distance(image.getPixelAt(root.x, root.y), body), grainTolerance)
+                << root.toString() << " is as solid as the body";
+        EXPECT_GT(hole.getBrightness(), 0.65f) << "the light ground shows through the hole";
+        EXPECT_LT(body.getBrightness(), 0.55f) << body.toDisplayString(false);
+    }
+}
