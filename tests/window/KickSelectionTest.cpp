@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
+#include "kit/Palette.h"
 
 namespace
 {
@@ -317,4 +318,61 @@ TEST_F(WindowFixture, EveryListedKickGetsANameAndASelectorItem)
     }
     EXPECT_EQ(c.getKickDisplayName(userKick("Plain.wav")), "PLAIN");
     EXPECT_EQ(c.getKickDisplayName(juce::File("/opt/Factory/ORV_Kick_Punchy_12.wav")), "KICK PUNCHY 12");
+}
+
+TEST_F(KickSelectionTest, AKickThatCannotBeDecodedIsShownAndMarkedWhileTheEngineKeepsItsKick)
+{
+    auto& c = content();
+    const auto broken = userKick("Broken.wav");
+    ASSERT_TRUE(broken.replaceWithText("not audio at all"));
+    c.rebuildKickList();
+    c.selectKick(alpha);
+    const auto alphaPeaks = c.waveform.getPeaks();
+    setKnobs({0.7f, 0.6f, 0.3f, -0.5f, 3.0f, -6.0f});
+    const auto steps = processor->undoStack.size();
+
+    c.selectKick(broken);
+
+    EXPECT_EQ(c.kickNameLabel.getText(), "BROKEN");
+    expectKnobs({0.0f, 0.0f, 1.0f, 0.0f, 3.0f, -6.0f});
+    EXPECT_EQ(processor->undoStack.size(), steps + 1);
+    EXPECT_EQ(loaded(), alpha.getFullPathName()) << "the engine keeps the kick it had";
+    EXPECT_EQ(processor->sample.name, "Alpha.wav");
+    ASSERT_EQ(c.waveform.getPeaks().size(), alphaPeaks.size());
+    for (size_t i = 0; i < alphaPeaks.size(); ++i)
+        ASSERT_EQ(c.waveform.getPeaks()[i].max, alphaPeaks[i].max)
+            << "the pad still shows Alpha, column " << i;
+    EXPECT_TRUE(c.statusMessage.isEmpty()) << "no message";
+
+    // The browser marks the chosen kick, not the one the engine kept.
+    c.toggleKickBrowser();
+    auto& browser = c.kickBrowser;
+    int brokenRow = -1, alphaRow = -1;
+    const auto rows = browser.buildRows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+        if (rows[static_cast<size_t>(i)].kick != nullptr)
+        {
+            if (rows[static_cast<size_t>(i)].kick->path == broken.getFullPathName())
+                brokenRow = i;
+            if (rows[static_cast<size_t>(i)].kick->path == alpha.getFullPathName())
+                alphaRow = i;
+        }
+    ASSERT_GE(brokenRow, 0);
+    ASSERT_GE(alphaRow, 0);
+
+    const auto image = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
+    const auto rowGround = [&](int row)
+    {
+        const auto r = browser.getRowBounds(row);
+        return image.getPixelAt(r.getX() + 4, r.getCentreY());
+    };
+    const auto accent = orv::Palette::accent.forTheme(false);
+    const auto marked = rowGround(brokenRow);
+    const auto unmarked = rowGround(alphaRow);
+    const auto tinted = unmarked.interpolatedWith(accent, 0x29 / 255.0f);
+    for (const auto& [got, wanted] :
+         {std::pair{marked.getRed(), tinted.getRed()}, std::pair{marked.getGreen(), tinted.getGreen()},
+          std::pair{marked.getBlue(), tinted.getBlue()}})
+        EXPECT_NEAR(got, wanted, 2) << marked.toDisplayString(false) << " over "
+                                    << unmarked.toDisplayString(false);
 }
