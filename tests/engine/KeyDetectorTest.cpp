@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -196,4 +197,53 @@ TEST(KeyDetectorTest, PitchEstimateOfOneFrame)
     EXPECT_EQ(clarity, 0.0f);
     KeyDetector::estimatePitch(frame.data(), 7, 11025.0, 30.0, 160.0, hz, clarity);
     EXPECT_EQ(hz, 0.0);
+}
+
+TEST(KeyDetectorTest, WithAnEvenNumberOfFramesTheSettledPitchIsTheUpperMiddleOne)
+{
+    // At 11025 Hz nothing is decimated: frames of 882 samples every 88, taken from the loudest
+    // sample on, which the decaying sweep has at its start. Its pitch falls, so every frame
+    // has its own.
+    constexpr double rate = 11025.0;
+    constexpr int frameLength = 882;
+    constexpr int hop = 88;
+
+    for (const int frames : {2, 4})
+    {
+        SCOPED_TRACE(testing::Message() << frames << " frames");
+        const int length = frameLength + (frames - 1) * hop + hop / 2;
+        std::vector<float> sweep(static_cast<size_t>(length));
+        double phase = 0.0;
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / rate;
+            sweep[static_cast<size_t>(i)] = static_cast<float>(std::exp(-3.0 * t) * std::cos(phase));
+            phase += 6.283185307179586 * (110.0 - 400.0 * t) / rate;
+        }
+
+        // The frames' own pitches, through the detector's band limit and pitch estimate.
+        auto limited = sweep;
+        KeyDetector::filterZeroPhase(limited, juce::IIRCoefficients::makeHighPass(rate, 30.0));
+        KeyDetector::filterZeroPhase(limited, juce::IIRCoefficients::makeLowPass(rate, 200.0));
+        KeyDetector::filterZeroPhase(limited, juce::IIRCoefficients::makeLowPass(rate, 200.0));
+        std::vector<double> pitches;
+        for (int start = 0; start + frameLength <= length; start += hop)
+        {
+            double hz = 0.0;
+            float clarity = 0.0f;
+            KeyDetector::estimatePitch(limited.data() + start, frameLength, rate, 30.0, 160.0, hz, clarity);
+            ASSERT_GE(clarity, 0.45f) << "every frame is kept";
+            pitches.push_back(hz);
+        }
+        ASSERT_EQ(static_cast<int>(pitches.size()), frames);
+        std::sort(pitches.begin(), pitches.end());
+        const double upper = pitches[static_cast<size_t>(frames / 2)];
+        const double lower = pitches[static_cast<size_t>(frames / 2 - 1)];
+        ASSERT_GT(upper - lower, 0.5) << "the two middle frames are told apart";
+
+        const auto key = KeyDetector::detect(toBuffer(sweep), rate);
+        ASSERT_TRUE(key.valid);
+        EXPECT_DOUBLE_EQ(key.hz, upper);
+        EXPECT_NEAR(key.settled, 12.0 * std::log2(pitches.back() / pitches.front()), 1.0e-5);
+    }
 }
