@@ -27,6 +27,8 @@ namespace
 {
 constexpr long ourXdndVersion = 5;
 constexpr int answerTimeoutMs = 5000;
+// A pointer resting over the target repeats its position this often until the target answers.
+constexpr int positionRepeatMs = 1000;
 constexpr int finishTimeoutMs = 15000;
 
 // "file://" and the absolute path with every byte outside the unreserved set and "/" escaped.
@@ -269,13 +271,20 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Two positions, as a pointer moving over the target gives, each answered by a status.
+    // Two positions, as a pointer moving over the target gives, each answered by a status. A
+    // target that is still starting up can leave a position unanswered, so each one is repeated,
+    // as a resting pointer's would be, until the target answers it.
     XClientMessageEvent status{};
     source.sendEnter();
     for (int step = 0; step < 2; ++step)
     {
-        source.sendPosition(rootX + step, rootY + step);
-        if (!source.waitFor(source.names().status, answerTimeoutMs, status))
+        bool answered = false;
+        for (int waited = 0; waited < answerTimeoutMs && !answered; waited += positionRepeatMs)
+        {
+            source.sendPosition(rootX + step, rootY + step);
+            answered = source.waitFor(source.names().status, positionRepeatMs, status);
+        }
+        if (!answered)
         {
             std::fprintf(stderr, "the target sent no status\n");
             source.sendLeave();
