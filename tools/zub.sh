@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test ZUB on Debian 12.
 #   tools/zub.sh run    install what is missing, build, write the factory kicks, start ZUB
-#   tools/zub.sh test   install what is missing, build, run the tests (normal and sanitised)
+#   tools/zub.sh test   install what is missing, build, run the tests: a normal build, one with
+#                       AddressSanitizer and UndefinedBehaviorSanitizer, one with ThreadSanitizer
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -63,6 +64,10 @@ test)
     configure "$root/build-sanitize" -DZUB_SANITIZE=ON
     ninja -C "$root/build-sanitize" -j "$jobs"
     run_tests "$root/build-sanitize"
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    configure "$root/build-tsan" -DZUB_SANITIZE_THREAD=ON
+    ninja -C "$root/build-tsan" -j "$jobs"
+    run_tests "$root/build-tsan"
     ;;
 *)
     echo "usage: $0 run|test" >&2
