@@ -48,7 +48,7 @@ double oldLengthFactor(int curve, double knob)
 PluginState::Settings PluginState::Restored::over(const Settings& current) const
 {
     Settings s = current;
-    if (isRestorableKickPath(samplePath))
+    if (samplePath.isNotEmpty())
         s.samplePath = samplePath;
     s.uiScale = uiScale.value_or(current.uiScale);
     s.uiDarkMode = uiDarkMode.value_or(current.uiDarkMode);
@@ -105,7 +105,9 @@ void PluginState::migrateLengthCurve(juce::XmlElement& state)
 PluginState::Restored PluginState::takeRestored(juce::XmlElement& state)
 {
     Restored r;
-    r.samplePath = state.getStringAttribute(samplePathAttribute);
+    // Checked here, so a save that stores a pending restore never touches the disk.
+    if (const auto path = state.getStringAttribute(samplePathAttribute); isRestorableKickPath(path))
+        r.samplePath = path;
     if (state.hasAttribute(uiScaleAttribute))
         r.uiScale = sanitiseUiScale(static_cast<float>(state.getDoubleAttribute(uiScaleAttribute, 1.0)));
     if (state.hasAttribute(uiDarkModeAttribute))

@@ -18,7 +18,8 @@ struct PluginState
         bool showTooltips = true;
     };
 
-    // What a restored blob carries besides the parameters; a setting it lacks stays unset.
+    // What a restored blob carries besides the parameters; a setting it lacks stays unset, and
+    // the kick path is empty unless it names a kick worth loading.
     struct Restored
     {
         juce::String samplePath;
