@@ -115,7 +115,8 @@ public:
     float prevWet = 1.0f;
     double sampleRate = 44100.0;
 
-    // Swapped only on the message thread under sampleLock; the message thread reads it freely.
+    // Swapped only on the message thread under stateLock and sampleLock; the message thread reads
+    // it freely.
     KickSample sample;
     KickVoice voice;
     juce::SpinLock sampleLock;
