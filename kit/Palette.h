@@ -4,7 +4,8 @@
 
 namespace orv
 {
-// The process-wide theme: true draws the dark colours. Message thread only, shared by every instance.
+// The theme being drawn: true draws the dark colours. Message thread only, shared by every instance,
+// so each window sets it to its own theme before it paints.
 extern bool darkMode;
 
 // One palette role with its dark and light value (ARGB).
