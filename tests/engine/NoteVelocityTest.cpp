@@ -16,7 +16,8 @@ float hitLevel(juce::uint8 velocity)
 {
     ZubAudioProcessor processor;
     processor.prepareToPlay(rate, block);
-    TestKicks::installKick(processor, TestKicks::makeSample(std::vector<float>(static_cast<size_t>(rate), level), rate));
+    TestKicks::installKick(processor,
+                           TestKicks::makeSample(std::vector<float>(static_cast<size_t>(rate), level), rate));
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, velocity), 0);
     return TestKicks::renderBlock(processor, block, midi).getSample(0, probe);
