@@ -42,8 +42,10 @@ configure() { # build-folder, extra cmake arguments...
     cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
-run_tests() { # build-folder
-    (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
+run_tests() { # build-folder, optional command the tests run under
+    local dir="$1"
+    shift
+    (cd "$dir" && "$@" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$jobs")
 }
 
 case "${1:-}" in
@@ -67,7 +69,9 @@ test)
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     configure "$root/build-tsan" -DZUB_SANITIZE_THREAD=ON
     ninja -C "$root/build-tsan" -j "$jobs"
-    run_tests "$root/build-tsan"
+    # Without address randomisation: GCC 12's ThreadSanitizer fails at start on kernels that
+    # randomise more address bits than it expects.
+    run_tests "$root/build-tsan" setarch "$(uname -m)" -R
     ;;
 *)
     echo "usage: $0 run|test" >&2
