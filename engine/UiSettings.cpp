@@ -22,9 +22,10 @@ UiSettings UiSettings::read(const juce::File& file)
     UiSettings settings;
     if (const auto xml = BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile))
     {
-        settings.uiScale = sanitiseUiScale(static_cast<float>(xml->getDoubleAttribute("uiScale", fullScale)));
-        settings.uiDarkMode = xml->getBoolAttribute("uiDarkMode", false);
-        settings.showTooltips = xml->getBoolAttribute("showTooltips", true);
+        settings.uiScale =
+            sanitiseUiScale(static_cast<float>(xml->getDoubleAttribute(scaleAttribute, fullScale)));
+        settings.uiDarkMode = xml->getBoolAttribute(darkModeAttribute, false);
+        settings.showTooltips = xml->getBoolAttribute(tooltipsAttribute, true);
     }
     return settings;
 }

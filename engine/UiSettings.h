@@ -12,6 +12,11 @@ struct UiSettings
     bool uiDarkMode = false;
     bool showTooltips = true;
 
+    // The root's attributes, one per setting.
+    static constexpr const char* scaleAttribute = "uiScale";
+    static constexpr const char* darkModeAttribute = "uiDarkMode";
+    static constexpr const char* tooltipsAttribute = "showTooltips";
+
     // The file's settings whatever its root tag; the defaults when it is missing or not XML.
     static UiSettings read(const juce::File& file);
 

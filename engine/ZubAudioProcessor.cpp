@@ -585,7 +585,7 @@ void ZubAudioProcessor::setUiScale(float scale)
     if (orv::approximatelyEqual(s, uiScale))
         return;
     storeForSave(uiScale, s);
-    writeUiSetting("uiScale", static_cast<double>(s));
+    writeUiSetting(UiSettings::scaleAttribute, static_cast<double>(s));
 }
 
 void ZubAudioProcessor::setUiDarkMode(bool darkMode)
@@ -593,7 +593,7 @@ void ZubAudioProcessor::setUiDarkMode(bool darkMode)
     if (darkMode == uiDarkMode)
         return;
     storeForSave(uiDarkMode, darkMode);
-    writeUiSetting("uiDarkMode", darkMode);
+    writeUiSetting(UiSettings::darkModeAttribute, darkMode);
 }
 
 void ZubAudioProcessor::setShowTooltips(bool show)
@@ -601,7 +601,7 @@ void ZubAudioProcessor::setShowTooltips(bool show)
     if (show == showTooltips)
         return;
     storeForSave(showTooltips, show);
-    writeUiSetting("showTooltips", show);
+    writeUiSetting(UiSettings::tooltipsAttribute, show);
 }
 
 ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
