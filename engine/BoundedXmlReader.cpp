@@ -158,7 +158,8 @@ private:
         size_t references = 0;
         while (*p != quote)
         {
-            references += *p == '&' ? 1 : 0;
+            if (*p == '&')
+                ++references;
             if (!step())
                 return false;
         }

@@ -66,7 +66,9 @@ protected:
         ASSERT_TRUE(disk.getChildFile("Kicks").createDirectory());
         const auto far = userKicks.getChildFile("Far");
         if (!far.isSymbolicLink())
+        {
             ASSERT_TRUE(disk.getChildFile("Kicks").createSymbolicLink(far, true));
+        }
     }
 
     juce::File userKicks = getUserKicksFolder();
@@ -115,7 +117,7 @@ TEST_F(FullDiskTest, AKickOnAnotherVolumeGoesWholeIntoThatVolumesTrash)
         bool homeTrashHasRoom;
         Lands lands;
     };
-    const auto sharedTrash = [](const juce::File& top, int mode)
+    const auto sharedTrash = [](const juce::File& top, mode_t mode)
     {
         ASSERT_TRUE(top.getChildFile(".Trash").createDirectory());
         ASSERT_EQ(::chmod(top.getChildFile(".Trash").getFullPathName().toRawUTF8(), mode), 0);
@@ -160,7 +162,9 @@ TEST_F(FullDiskTest, AKickOnAnotherVolumeGoesWholeIntoThatVolumesTrash)
         const auto kick = writeKick(userKicks.getChildFile("Far/Kick.wav"));
         const auto original = contentOf(kick);
         if (!c.homeTrashHasRoom)
+        {
             ASSERT_TRUE(homeDisk.fillLeaving(original.getSize() / 2));
+        }
 
         EXPECT_TRUE(ZubAudioProcessor::removeUserKick(kick));
         EXPECT_FALSE(kick.exists());
@@ -183,7 +187,9 @@ TEST_F(FullDiskTest, AKickOnAnotherVolumeGoesWholeIntoThatVolumesTrash)
         const auto where = c.lands == Lands::homeTrash ? kick : volume.folder.getChildFile("Kicks/Kick.wav");
         EXPECT_EQ(restored.getFullPathName(), where.getFullPathName());
         if (c.lands != Lands::homeTrash)
+        {
             EXPECT_FALSE(homeTrash.exists());
+        }
     }
 }
 

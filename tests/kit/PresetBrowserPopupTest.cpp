@@ -5,6 +5,7 @@
 #include "engine/ZubAudioProcessor.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
+#include "support/MouseEventBuilder.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -95,18 +96,6 @@ juce::StringArray describeRows(const PresetBrowserPopup& browser)
     return lines;
 }
 
-juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<int> position, int clicks = 1,
-                            juce::Point<int> downPosition = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(), {},
-                            juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &target, &target, now,
-                            downPosition.toFloat(), now, clicks, false);
-}
-
 bool coloursClose(juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance &&
@@ -148,18 +137,18 @@ protected:
 
     void press(juce::Point<int> p, int clicks = 1)
     {
-        browser.mouseDown(mouseEvent(browser, p, clicks, p));
-        browser.mouseUp(mouseEvent(browser, p, clicks, p));
+        browser.mouseDown(mouseAt(browser, p).withClicks(clicks));
+        browser.mouseUp(mouseAt(browser, p).withClicks(clicks));
     }
 
     void doubleClick(juce::Point<int> p)
     {
         press(p, 1);
         press(p, 2);
-        browser.mouseDoubleClick(mouseEvent(browser, p, 2, p));
+        browser.mouseDoubleClick(mouseAt(browser, p).withClicks(2));
     }
 
-    void moveTo(juce::Point<int> p) { browser.mouseMove(mouseEvent(browser, p)); }
+    void moveTo(juce::Point<int> p) { browser.mouseMove(mouseAt(browser, p)); }
 
     juce::Image snapshot() { return browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f); }
 
@@ -212,7 +201,7 @@ TEST_F(PresetBrowserTest, RowsFollowTabAndFolder)
         if (c.tab == Tab::user)
             browser.showUserKicks();
         else
-            browser.mouseDown(mouseEvent(browser, browser.getTabBounds(static_cast<int>(c.tab)).getCentre()));
+            browser.mouseDown(mouseAt(browser, browser.getTabBounds(static_cast<int>(c.tab)).getCentre()));
         ASSERT_EQ(browser.getCurrentTab(), c.tab);
         EXPECT_EQ(describeRows(browser), c.rows) << static_cast<int>(c.tab) << " " << c.folder;
         EXPECT_EQ(browser.getVisibleKicks().size(),
@@ -245,7 +234,7 @@ TEST_F(PresetBrowserTest, EmptyBrowserHasNoRowsOnAnyTab)
     browser.setKickList({}, {});
     for (int tab = 0; tab < 3; ++tab)
     {
-        browser.mouseDown(mouseEvent(browser, browser.getTabBounds(tab).getCentre()));
+        browser.mouseDown(mouseAt(browser, browser.getTabBounds(tab).getCentre()));
         EXPECT_TRUE(browser.buildRows().empty()) << tab;
         EXPECT_EQ(browser.getAdjacentKick(factoryFolder().getChildFile("Kick 01.wav"), 1), "") << tab;
     }
@@ -253,7 +242,7 @@ TEST_F(PresetBrowserTest, EmptyBrowserHasNoRowsOnAnyTab)
 
 TEST_F(PresetBrowserTest, FavouritesChangedElsewhereShowWithoutBeingToldAndKeepKickOrder)
 {
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(1).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(1).getCentre()));
     EXPECT_TRUE(describeRows(browser).isEmpty());
 
     // The window's star and other instances change the list through the store, not through the browser.
@@ -336,7 +325,7 @@ TEST_F(PresetBrowserTest, FolderAndTabOperationsCallBackOnlyOnChange)
     EXPECT_EQ(calls.size(), 2);
 
     // setCurrentFolder takes any path; the folder shows once the USER tab is chosen.
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(0).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(0).getCentre()));
     browser.setCurrentFolder("Deep");
     EXPECT_EQ(browser.getCurrentTab(), Tab::allKicks);
     EXPECT_EQ(calls, juce::StringArray({"folder", "folder", "favourites", "folder"}));
@@ -381,7 +370,7 @@ TEST_F(PresetBrowserTest, PressesByTabRowAndSpot)
         if (c.tab == Tab::user)
             browser.showUserKicks();
         else
-            browser.mouseDown(mouseEvent(browser, browser.getTabBounds(static_cast<int>(c.tab)).getCentre()));
+            browser.mouseDown(mouseAt(browser, browser.getTabBounds(static_cast<int>(c.tab)).getCentre()));
         calls.clear();
 
         press(c.at);
@@ -399,9 +388,9 @@ TEST_F(PresetBrowserTest, StarOnFavouritesRemovesTheRowAndClampsTheScroll)
     browser.setKickList(factoryKicks(20), {});
     for (int i = 0; i < 20; ++i)
         FavouritesStore::toggle(favourites, "Kick " + juce::String(i) + ".wav");
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(1).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(1).getCentre()));
     calls.clear();
-    browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(0)}), {0.0f, -10.0f, false, false, false});
+    browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(0)}), {0.0f, -10.0f, false, false, false});
     const int maxOffset = 20 * 30 - 329;
     ASSERT_EQ(browser.getScrollOffset(), maxOffset);
 
@@ -445,23 +434,23 @@ TEST_F(PresetBrowserTest, KickDragStartsAtFourPixelsAndDropsOnFolderRows)
     {
         openUserFolder(c.folder);
         const juce::Point<int> start{nameX, rowY(c.pressedRow)};
-        browser.mouseDown(mouseEvent(browser, start, 1, start));
-        browser.mouseDrag(mouseEvent(browser, start + c.dragBy, 1, start));
-        browser.mouseUp(mouseEvent(browser, {nameX, rowY(c.releaseRow)}, 1, start));
+        browser.mouseDown(mouseAt(browser, start));
+        browser.mouseDrag(mouseAt(browser, start + c.dragBy).pressedAt(start));
+        browser.mouseUp(mouseAt(browser, {nameX, rowY(c.releaseRow)}).pressedAt(start));
         EXPECT_EQ(calls, c.calls) << c.folder << " row " << c.pressedRow << " by " << c.dragBy.toString();
     }
 }
 
 TEST_F(PresetBrowserTest, KickDragNeverStartsOffTheUserTab)
 {
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(0).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(0).getCentre()));
     const juce::Point<int> start{nameX, rowY(4)};
-    browser.mouseDown(mouseEvent(browser, start, 1, start));
-    browser.mouseDrag(mouseEvent(browser, start + juce::Point<int>(0, 40), 1, start));
+    browser.mouseDown(mouseAt(browser, start));
+    browser.mouseDrag(mouseAt(browser, start + juce::Point<int>(0, 40)).pressedAt(start));
     // The same spot on the USER tab's layout is the folder Deep.
     browser.showUserKicks();
     calls.clear();
-    browser.mouseUp(mouseEvent(browser, {nameX, rowY(0)}, 1, start));
+    browser.mouseUp(mouseAt(browser, {nameX, rowY(0)}).pressedAt(start));
     EXPECT_TRUE(calls.isEmpty());
 }
 
@@ -576,7 +565,7 @@ TEST_F(PresetBrowserTest, DoubleClickAfterARowVanishedTouchesNoOtherRow)
 {
     FavouritesStore::toggle(favourites, "Kick 01.wav");
     FavouritesStore::toggle(favourites, "Kick 02.wav");
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(1).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(1).getCentre()));
     calls.clear();
 
     doubleClick({starX, rowY(0)});
@@ -758,7 +747,7 @@ TEST_F(PresetBrowserTest, GeometryPerTab)
     EXPECT_TRUE(addKicks->isVisible() && newFolder->isVisible());
     EXPECT_FALSE(editor->isVisible());
 
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(0).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(0).getCentre()));
     EXPECT_EQ(browser.getListBounds(), juce::Rectangle<int>(21, 201, 358, 329));
     EXPECT_FALSE(addKicks->isVisible() || newFolder->isVisible() || editor->isVisible());
 
@@ -799,14 +788,14 @@ TEST_F(PresetBrowserTest, ScrollBarExistsOnlyWhenRowsOverflowAndThumbFollowsTheL
     browser.setKickList(factoryKicks(100), {});
     calls.clear();
     const juce::Point<int> onTrack{373, 400};
-    browser.mouseDown(mouseEvent(browser, onTrack, 1, onTrack));
+    browser.mouseDown(mouseAt(browser, onTrack));
     EXPECT_NEAR(browser.getScrollThumbBounds().toFloat().getCentreY(), 400.0f, 1.0f);
     EXPECT_EQ(browser.getScrollTrackBounds().getWidth(), 6);
-    browser.mouseDrag(mouseEvent(browser, {373, -300}, 1, onTrack));
+    browser.mouseDrag(mouseAt(browser, {373, -300}).pressedAt(onTrack));
     EXPECT_EQ(browser.getScrollOffset(), 0);
-    browser.mouseDrag(mouseEvent(browser, {373, 2000}, 1, onTrack));
+    browser.mouseDrag(mouseAt(browser, {373, 2000}).pressedAt(onTrack));
     EXPECT_EQ(browser.getScrollOffset(), 100 * 30 - 329);
-    browser.mouseUp(mouseEvent(browser, {100, 2000}, 1, onTrack));
+    browser.mouseUp(mouseAt(browser, {100, 2000}).pressedAt(onTrack));
     EXPECT_EQ(browser.getScrollTrackBounds().getWidth(), 4);
     EXPECT_TRUE(calls.isEmpty());
 }
@@ -817,15 +806,15 @@ TEST_F(PresetBrowserTest, WheelScrollsOnlyOverTheList)
     const juce::MouseWheelDetails down{0.0f, -2.0f, false, false, false};
     const juce::MouseWheelDetails halfUp{0.3f, 0.5f, false, false, false};
 
-    browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(3)}), down);
+    browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(3)}), down);
     EXPECT_EQ(browser.getScrollOffset(), 144);
-    browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(3)}), halfUp);
+    browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(3)}), halfUp);
     EXPECT_EQ(browser.getScrollOffset(), 108);
-    browser.mouseWheelMove(mouseEvent(browser, browser.getTabBounds(0).getCentre()), down);
-    browser.mouseWheelMove(mouseEvent(browser, {5, 600}), down);
+    browser.mouseWheelMove(mouseAt(browser, browser.getTabBounds(0).getCentre()), down);
+    browser.mouseWheelMove(mouseAt(browser, {5, 600}), down);
     EXPECT_EQ(browser.getScrollOffset(), 108);
     for (int i = 0; i < 3; ++i)
-        browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(3)}), halfUp);
+        browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(3)}), halfUp);
     EXPECT_EQ(browser.getScrollOffset(), 0);
 
     // Under an open confirmation the list still scrolls.
@@ -836,7 +825,7 @@ TEST_F(PresetBrowserTest, WheelScrollsOnlyOverTheList)
     browser.setKickList(std::move(kicks), {"Deep", "Deep/Sub", "Empty"});
     press({deleteX, rowY(2)});
     ASSERT_TRUE(browser.isConfirmingDelete());
-    browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(3)}), down);
+    browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(3)}), down);
     EXPECT_EQ(browser.getScrollOffset(), 144);
 }
 
@@ -857,8 +846,8 @@ TEST_F(PresetBrowserTest, ScrollToCurrentKickBringsItsRowIntoView)
     // A kick that is not among the rows of the tab, or a closed browser, leaves the scroll alone.
     for (int i = 0; i < 50; ++i)
         FavouritesStore::toggle(favourites, "Kick " + juce::String(i) + ".wav");
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(1).getCentre()));
-    browser.mouseWheelMove(mouseEvent(browser, {nameX, rowY(3)}), {0.0f, -2.0f, false, false, false});
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(1).getCentre()));
+    browser.mouseWheelMove(mouseAt(browser, {nameX, rowY(3)}), {0.0f, -2.0f, false, false, false});
     ASSERT_EQ(browser.getScrollOffset(), 144);
     browser.setCurrentKick(factoryFolder().getChildFile("Kick 80.wav"));
     browser.scrollToCurrentKick();
@@ -913,7 +902,7 @@ TEST_F(PresetBrowserTest, TooltipsByPosition)
 
     browser.close();
     browser.show();
-    browser.mouseDown(mouseEvent(browser, browser.getTabBounds(0).getCentre()));
+    browser.mouseDown(mouseAt(browser, browser.getTabBounds(0).getCentre()));
     browser.setKickList(factoryKicks(100), {});
     EXPECT_EQ(browser.getTooltipAt({373, 300}),
               "Drag to scroll, or click anywhere on the bar to jump straight there");

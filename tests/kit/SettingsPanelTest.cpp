@@ -3,6 +3,7 @@
 #include "LoopbackHttpServer.h"
 #include "kit/ORVLookAndFeel.h"
 #include "kit/Palette.h"
+#include "support/MouseEventBuilder.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -137,20 +138,11 @@ protected:
     {
         auto* target = window.getComponentAt(position);
         ASSERT_NE(target, nullptr);
-        const auto local = target->getLocalPoint(&window, position).toFloat();
+        const auto local = target->getLocalPoint(&window, position);
         // Far apart in time, so no two clicks make a double click.
         eventTime += 1000;
-        const auto at = [&](juce::int64 time, juce::ModifierKeys mods)
-        {
-            const auto when = juce::Time(time);
-            return juce::MouseEvent(
-                juce::Desktop::getInstance().getMainMouseSource(), local, mods,
-                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                juce::MouseInputSource::defaultTiltY, target, target, when, local, when, 1, false);
-        };
-        target->mouseDown(at(eventTime, juce::ModifierKeys::leftButtonModifier));
-        target->mouseUp(at(eventTime + 10, {}));
+        target->mouseDown(mouseAt(*target, local).at(juce::Time(eventTime)));
+        target->mouseUp(mouseAt(*target, local).withModifiers({}).at(juce::Time(eventTime + 10)));
     }
 
     void click(juce::Component& target)

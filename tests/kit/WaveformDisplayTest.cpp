@@ -1,5 +1,6 @@
 #include "kit/WaveformDisplay.h"
 #include "kit/Palette.h"
+#include "support/MouseEventBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,26 +40,6 @@ struct NoteRecorder : juce::MidiKeyboardState::Listener
     std::vector<NoteEvent> events;
 };
 
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> position, bool dragged = false)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            position,
-            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &component,
-            &component,
-            now,
-            {107.0f, 107.0f},
-            now,
-            1,
-            dragged};
-}
-
 juce::Image render(juce::Component& component)
 {
     juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
@@ -95,9 +76,9 @@ TEST_F(WaveformDisplayTest, PressPlaysNote60AndReleaseEndsIt)
     pad.onDragOut = [&] { ++dragOuts; };
 
     // A press outside the disc but inside the rectangle counts; small drags stay inside.
-    pad.mouseDown(mouseAt(pad, {3.0f, 3.0f}));
-    pad.mouseDrag(mouseAt(pad, {100.0f, 120.0f}, true));
-    pad.mouseUp(mouseAt(pad, {100.0f, 120.0f}, true));
+    pad.mouseDown(mouseAt(pad, {3, 3}));
+    pad.mouseDrag(mouseAt(pad, {100, 120}).dragged());
+    pad.mouseUp(mouseAt(pad, {100, 120}).dragged());
 
     ASSERT_EQ(recorder.events.size(), 2u);
     EXPECT_TRUE(recorder.events[0].on);
@@ -129,17 +110,17 @@ TEST_F(WaveformDisplayTest, DragBeyondTheRadiusHandsOverOncePerPress)
 
     for (int press = 1; press <= 2; ++press)
     {
-        pad.mouseDown(mouseAt(pad, {150.0f, 107.0f}));
-        pad.mouseDrag(mouseAt(pad, {257.0f, 107.0f}, true));
-        pad.mouseDrag(mouseAt(pad, {150.0f, 0.0f}, true));
+        pad.mouseDown(mouseAt(pad, {150, 107}));
+        pad.mouseDrag(mouseAt(pad, {257, 107}).dragged());
+        pad.mouseDrag(mouseAt(pad, {150, 0}).dragged());
         EXPECT_EQ(dragOuts, press - 1) << "exactly at the radius is inside";
-        pad.mouseDrag(mouseAt(pad, {258.0f, 107.0f}, true));
+        pad.mouseDrag(mouseAt(pad, {258, 107}).dragged());
         EXPECT_EQ(dragOuts, press);
-        pad.mouseDrag(mouseAt(pad, {299.0f, 5.0f}, true));
-        pad.mouseDrag(mouseAt(pad, {150.0f, 107.0f}, true));
-        pad.mouseDrag(mouseAt(pad, {0.0f, 107.0f}, true));
+        pad.mouseDrag(mouseAt(pad, {299, 5}).dragged());
+        pad.mouseDrag(mouseAt(pad, {150, 107}).dragged());
+        pad.mouseDrag(mouseAt(pad, {0, 107}).dragged());
         EXPECT_EQ(dragOuts, press);
-        pad.mouseUp(mouseAt(pad, {0.0f, 107.0f}, true));
+        pad.mouseUp(mouseAt(pad, {0, 107}).dragged());
     }
     EXPECT_TRUE(noteWasOffAtHandOver);
 
@@ -163,11 +144,11 @@ TEST_F(WaveformDisplayTest, WithoutCallbackOrKeyboardOnlyTheLookChanges)
     pad.keyboardState = &keyboard;
 
     // No onDragOut: a drag out keeps the note until release.
-    pad.mouseDown(mouseAt(pad, {107.0f, 107.0f}));
-    pad.mouseDrag(mouseAt(pad, {213.0f, 213.0f}, true));
+    pad.mouseDown(mouseAt(pad, {107, 107}));
+    pad.mouseDrag(mouseAt(pad, {213, 213}).dragged());
     EXPECT_TRUE(keyboard.isNoteOn(1, 60));
     EXPECT_EQ(render(pad).getPixelAt(107, 160).getARGB(), 0xff11100fu);
-    pad.mouseUp(mouseAt(pad, {213.0f, 213.0f}, true));
+    pad.mouseUp(mouseAt(pad, {213, 213}).dragged());
     EXPECT_FALSE(keyboard.isNoteOn(1, 60));
     EXPECT_EQ(recorder.events.size(), 2u);
 
@@ -175,12 +156,12 @@ TEST_F(WaveformDisplayTest, WithoutCallbackOrKeyboardOnlyTheLookChanges)
     pad.keyboardState = nullptr;
     int dragOuts = 0;
     pad.onDragOut = [&] { ++dragOuts; };
-    pad.mouseDown(mouseAt(pad, {107.0f, 107.0f}));
+    pad.mouseDown(mouseAt(pad, {107, 107}));
     EXPECT_EQ(render(pad).getPixelAt(107, 160).getARGB(), 0xff11100fu);
-    pad.mouseDrag(mouseAt(pad, {213.0f, 213.0f}, true));
+    pad.mouseDrag(mouseAt(pad, {213, 213}).dragged());
     EXPECT_EQ(dragOuts, 1);
     EXPECT_EQ(render(pad).getPixelAt(107, 160).getARGB(), Palette::panelFill.colour().getARGB());
-    pad.mouseUp(mouseAt(pad, {213.0f, 213.0f}, true));
+    pad.mouseUp(mouseAt(pad, {213, 213}).dragged());
     EXPECT_EQ(recorder.events.size(), 2u);
     EXPECT_EQ(pad.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
 }

@@ -1,6 +1,7 @@
 // The audio thread renders while the window does everything it does on the message thread.
 #include "WindowFixture.h"
 #include "engine/ParameterIds.h"
+#include "support/MouseEventBuilder.h"
 
 #include <atomic>
 #include <cmath>
@@ -12,14 +13,6 @@ constexpr double rate = 44100.0;
 constexpr int block = 256;
 constexpr int rounds = 40;
 constexpr int blocksPerNote = 8;
-
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<int> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, now, position.toFloat(), now, 1, false);
-}
 } // namespace
 
 using AudioWhileTheWindowWorksTest = WindowFixture;

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
+#include "support/MouseEventBuilder.h"
 #include "support/SmallDisk.h"
 
 #include <cmath>
@@ -10,14 +11,6 @@
 
 namespace
 {
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<int> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, now, position.toFloat(), now, 1, false);
-}
-
 // Keys as the framework delivers them on X11: with Ctrl held a letter arrives as its key symbol,
 // lower case, or upper case when Shift is held too.
 juce::KeyPress key(int code, int modifiers = 0)

@@ -4,6 +4,7 @@
 #include "engine/FavouritesStore.h"
 #include "engine/FreedesktopTrash.h"
 #include "engine/ParameterIds.h"
+#include "support/MouseEventBuilder.h"
 
 #include <dlfcn.h>
 
@@ -285,8 +286,10 @@ TEST_F(KickManagementTest, RemovingTheLoadedUserKickTrashesItAndLoadsTheFirstKic
         resetLibrary();
         const auto trash = FreedesktopTrash::homeTrashFolder();
         if (trashExists)
+        {
             ASSERT_TRUE(trash.getChildFile("files").createDirectory() &&
                         trash.getChildFile("info").createDirectory());
+        }
         FavouritesStore::toggle(processor->favourites, "Alpha.wav");
         setParameter(ParameterIds::punch, 0.8f);
         const auto steps = processor->undoStack.size();
@@ -346,11 +349,7 @@ TEST_F(KickManagementTest, MovingKeepsFavouritesInStep)
     EXPECT_TRUE(isFavouriteNowhere("Alpha.wav"));
     EXPECT_TRUE(isFavouriteEverywhere("Deep/Alpha.wav"));
     c.toggleKickBrowser();
-    const auto tab = c.kickBrowser.getTabBounds(1).getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    c.kickBrowser.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), tab, {}, 0.0f,
-                                             0.0f, 0.0f, 0.0f, 0.0f, &c.kickBrowser, &c.kickBrowser, now, tab,
-                                             now, 1, false));
+    c.kickBrowser.mouseDown(mouseAt(c.kickBrowser, c.kickBrowser.getTabBounds(1).getCentre()));
     ASSERT_EQ(c.kickBrowser.getCurrentTab(), Tab::favourites);
     ASSERT_EQ(c.kickBrowser.getVisibleKicks().size(), 1u);
     EXPECT_EQ(c.kickBrowser.getVisibleKicks()[0]->path, userKick("Deep/Alpha.wav").getFullPathName());
@@ -444,7 +443,9 @@ TEST_F(KickManagementTest, CreatingAFolderOpensItOnTheUserTab)
         EXPECT_EQ(content().kickBrowser.getCurrentTab(), c.created ? Tab::user : Tab::allKicks);
         EXPECT_EQ(content().kickBrowser.getCurrentFolder(), c.opened);
         if (c.created)
+        {
             EXPECT_TRUE(userKick(c.folder).isDirectory());
+        }
         EXPECT_FALSE(getUserDataFolder().getChildFile("Escaped").exists());
     }
 }

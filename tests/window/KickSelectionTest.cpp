@@ -2,6 +2,7 @@
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
 #include "kit/Palette.h"
+#include "support/MouseEventBuilder.h"
 
 namespace
 {
@@ -223,10 +224,7 @@ TEST_F(KickSelectionTest, FavouriteStarFollowsTheLoadedKick)
     c.kickBrowser.onKickChosen(deep);
     EXPECT_TRUE(c.isFavourite);
 
-    c.favouriteStar.onClick(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
-                                             0.0f, 0.0f, 0.0f, 0.0f, &c.favouriteStar, &c.favouriteStar,
-                                             juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
-                                             1, false));
+    c.favouriteStar.onClick(mouseAt(c.favouriteStar, {}));
     EXPECT_FALSE(c.isFavourite);
     EXPECT_FALSE(FavouritesStore::read().contains("Deep/Charlie.wav"));
 }

@@ -1,5 +1,7 @@
 #include "window/TuneSlider.h"
 
+#include "support/MouseEventBuilder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -16,13 +18,6 @@ struct TuneSliderTest : testing::Test
 
     void TearDown() override { juce::ModifierKeys::currentModifiers = {}; }
 
-    juce::MouseEvent wheelEvent(juce::ModifierKeys mods, juce::Time time)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        return juce::MouseEvent(source, {180.0f, 10.0f}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
-                                time, {180.0f, 10.0f}, time, 0, false);
-    }
-
     void wheel(float deltaY, juce::ModifierKeys mods = {}, juce::Time time = juce::Time::getCurrentTime(),
                float deltaX = 0.0f, bool reversed = false)
     {
@@ -31,7 +26,7 @@ struct TuneSliderTest : testing::Test
         details.deltaY = deltaY;
         details.isReversed = reversed;
         juce::ModifierKeys::currentModifiers = mods;
-        slider.mouseWheelMove(wheelEvent(mods, time), details);
+        slider.mouseWheelMove(mouseAt(slider, {180, 10}).withModifiers(mods).at(time).withClicks(0), details);
     }
 
     TuneSlider slider;

@@ -1,17 +1,10 @@
 #include "WindowFixture.h"
+#include "support/MouseEventBuilder.h"
 
 namespace
 {
 constexpr double rate = 44100.0;
 constexpr int block = 512;
-
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<int> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, now, position.toFloat(), now, 1, false);
-}
 
 float peakOf(const juce::AudioBuffer<float>& buffer)
 {

@@ -1,26 +1,9 @@
 #include "WindowFixture.h"
 #include "engine/ParameterIds.h"
 #include "kit/Palette.h"
+#include "support/MouseEventBuilder.h"
 
 using orv::Palette;
-
-namespace
-{
-juce::MouseEvent mouseAt(juce::Component& component, juce::Point<int> position, int clicks = 1)
-{
-    const auto time = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position.toFloat(),
-                            juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component,
-                            &component, time, position.toFloat(), time, clicks, false);
-}
-
-// Largest channel difference between a pixel and a colour.
-int distance(juce::Colour a, juce::Colour b)
-{
-    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                     std::abs(a.getBlue() - b.getBlue())});
-}
-} // namespace
 
 using PanelTest = WindowFixture;
 
@@ -234,7 +217,7 @@ TEST_F(PanelTest, DoubleClickReturnsEveryControlToItsDefault)
     {
         setParameter(k.id, k.moved);
         ASSERT_FLOAT_EQ(parameter(k.id), k.moved);
-        k.slider->mouseDoubleClick(mouseAt(*k.slider, k.slider->getLocalBounds().getCentre(), 2));
+        k.slider->mouseDoubleClick(mouseAt(*k.slider, k.slider->getLocalBounds().getCentre()).withClicks(2));
         EXPECT_FLOAT_EQ(parameter(k.id), k.expected) << k.id;
         EXPECT_EQ(k.slider->getDoubleClickReturnValue(), static_cast<double>(k.expected));
     }
@@ -309,10 +292,7 @@ TEST_F(PanelTest, AFastShiftScrollOnTuneIsOneUndoStep)
     for (int i = 0; i < 80; ++i)
     {
         const auto time = start + juce::RelativeTime::milliseconds(15 * i);
-        tune.mouseWheelMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
-                                             {180.0f, 10.0f}, shift, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tune,
-                                             &tune, time, {180.0f, 10.0f}, time, 0, false),
-                            notch);
+        tune.mouseWheelMove(mouseAt(tune, {180, 10}).withModifiers(shift).at(time).withClicks(0), notch);
     }
 
     EXPECT_EQ(processor->undoStack.size(), 1u) << "the history keeps its older steps";
