@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "KickDropFilter.h"
+#include "PanelArtwork.h"
 #include "ThemedPainting.h"
 #include "ValueTexts.h"
 #include "engine/ApproximatelyEqual.h"
@@ -112,7 +113,6 @@ constexpr juce::uint32 screwTopDark = 0xff6b6660;
 constexpr juce::uint32 screwBottomDark = 0xff191714;
 constexpr juce::uint32 screwTopLight = 0xffe4e2da;
 constexpr juce::uint32 screwBottomLight = 0xffa5a299;
-constexpr float grainOpacity = 0.12f;
 
 const juce::String chooseKickText{"Choose a kick..."};
 
@@ -942,9 +942,6 @@ ZubEditorContent::HeaderIconButton::HeaderIconButton(int iconToDraw)
 
 void ZubEditorContent::HeaderIconButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    const float w1 = std::max(static_cast<float>(getWidth()) - 2.0f, 0.0f);
-    const float h1 = std::max(static_cast<float>(getHeight()) - 2.0f, 0.0f);
-
     if (!isEnabled())
         g.setColour(Palette::secondaryText.colour().withAlpha(disabledIconAlpha));
     else if (getToggleState() || down)
@@ -954,132 +951,37 @@ void ZubEditorContent::HeaderIconButton::paintButton(juce::Graphics& g, bool hig
     else
         g.setColour(Palette::secondaryText.colour());
 
-    if (icon == compareIcon)
+    switch (icon)
     {
-        const float w2 = std::max(w1 - 2.8f, 0.0f);
-        const float h2 = std::max(h1 - 2.8f, 0.0f);
-        const float d = std::min(w2, h2);
-        const juce::Rectangle<float> circle(w2 * 0.5f + 2.4f - d * 0.5f, h2 * 0.5f + 2.4f - d * 0.5f, d, d);
-
-        if (getToggleState())
-        {
-            g.fillEllipse(circle);
-            return;
-        }
-
-        g.drawEllipse(circle, 1.6f);
-        juce::Path half;
-        half.addPieSegment(circle, juce::MathConstants<float>::pi, juce::MathConstants<float>::twoPi, 0.0f);
-        g.fillPath(half);
-        return;
+    case randomiseIcon:
+        PanelArtwork::drawRandomiseIcon(g, getWidth(), getHeight());
+        break;
+    case undoIcon:
+        PanelArtwork::drawUndoIcon(g, getWidth(), getHeight());
+        break;
+    case redoIcon:
+        PanelArtwork::drawRedoIcon(g, getWidth(), getHeight());
+        break;
+    case compareIcon:
+        PanelArtwork::drawCompareIcon(g, getWidth(), getHeight(), getToggleState());
+        break;
     }
-
-    const float w3 = std::max(w1 - 3.0f, 0.0f);
-    const float h3 = std::max(h1 - 3.0f, 0.0f);
-    const float cx = w3 * 0.5f + 2.5f;
-    const float cy = h3 * 0.5f + 2.5f;
-
-    if (icon == randomiseIcon)
-    {
-        g.drawRoundedRectangle(2.5f, 2.5f, w3, h3, 0.22f * w3, 1.6f);
-        const float pip = 0.26f * w3;
-        for (const float offset : {-pip, 0.0f, pip})
-            g.fillEllipse(juce::Rectangle<float>(pip, pip).withCentre({cx + offset, cy + offset}));
-        return;
-    }
-
-    const float pi = juce::MathConstants<float>::pi;
-    const float r = 0.4f * std::min(w3, h3);
-    const float start = icon == undoIcon ? 0.95f * pi : -0.95f * pi;
-    const float end = icon == undoIcon ? -0.62f * pi : 0.62f * pi;
-
-    juce::Path arc;
-    arc.addCentredArc(cx, cy, r, r, 0.0f, start, end, true);
-    g.strokePath(arc,
-                 juce::PathStrokeType(1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-
-    const juce::Point<float> tipPoint(cx + r * std::sin(end), cy - r * std::cos(end));
-    const float sign = end > start ? 1.0f : -1.0f;
-    const juce::Point<float> travel(sign * std::cos(end), sign * std::sin(end));
-    const juce::Point<float> across(-travel.y, travel.x);
-    const float a = 0.95f * r;
-    const auto tip = tipPoint + travel * (0.55f * a);
-    const auto baseCentre = tipPoint - travel * (0.45f * a);
-    const auto baseA = baseCentre + across * (0.4f * r);
-    const auto baseB = baseCentre - across * (0.4f * r);
-
-    juce::Path head;
-    head.addTriangle(tip, baseA, baseB);
-    g.fillPath(head);
 }
 
 ZubEditorContent::GearButton::GearButton() : juce::Button("GearButton") {}
 
 void ZubEditorContent::GearButton::paintButton(juce::Graphics& g, bool highlighted, bool down)
 {
-    const float w1 = std::max(static_cast<float>(getWidth()) - 2.0f, 0.0f);
-    const float h1 = std::max(static_cast<float>(getHeight()) - 2.0f, 0.0f);
-    const float outer = std::min(w1, h1) * 0.5f;
-    const float body = 0.62f * outer;
-    const float hole = 0.42f * body;
-    const float tooth = 0.62f * body;
-
-    juce::Path gear;
-    gear.addEllipse(-body, -body, 2.0f * body, 2.0f * body);
-    for (int i = 0; i < 8; ++i)
-    {
-        juce::Path toothPath;
-        toothPath.addRoundedRectangle(-tooth * 0.5f, -outer, tooth, outer - body + 1.0f, 0.12f * tooth);
-        gear.addPath(toothPath, juce::AffineTransform::rotation(static_cast<float>(i) *
-                                                                juce::MathConstants<float>::pi / 4.0f));
-    }
-    // The teeth overlap the body, so the path is filled by the non-zero rule; the hole, mirrored,
-    // winds against the body and stays open.
-    juce::Path holeOutline;
-    holeOutline.addEllipse(-hole, -hole, 2.0f * hole, 2.0f * hole);
-    gear.addPath(holeOutline, juce::AffineTransform::scale(-1.0f, 1.0f));
-    gear.applyTransform(juce::AffineTransform::translation(w1 * 0.5f + 1.0f, h1 * 0.5f + 1.0f));
-
     g.setColour(highlighted || down ? Palette::accent.colour()
                                     : Palette::secondaryText.colour().withAlpha(idleGearAlpha));
-    g.fillPath(gear);
+    PanelArtwork::drawGear(g, getWidth(), getHeight());
 }
 
 ZubEditorContent::GrainOverlay::GrainOverlay(juce::Image grain) : image(std::move(grain)) {}
 
 void ZubEditorContent::GrainOverlay::paint(juce::Graphics& g)
 {
-    if (!image.isValid() || getWidth() <= 0 || getHeight() <= 0)
-        return;
-
-    // Stretching the large grain image costs milliseconds, and the overlay is repainted under every
-    // meter tick and pad flash: it is stretched once per on-screen size and then only blitted.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = std::max(1, juce::roundToInt(static_cast<float>(getWidth()) * scale));
-    const int height = std::max(1, juce::roundToInt(static_cast<float>(getHeight()) * scale));
-
-    if (stretched.getWidth() != width || stretched.getHeight() != height)
-    {
-        stretched = juce::Image(juce::Image::ARGB, width, height, true);
-        juce::Graphics stretching(stretched);
-        stretching.setOpacity(grainOpacity);
-        stretching.drawImage(image, stretched.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-
-    const float toPhysicalX = static_cast<float>(width) / static_cast<float>(getWidth());
-    const float toPhysicalY = static_cast<float>(height) / static_cast<float>(getHeight());
-    const auto source = g.getClipBounds()
-                            .toFloat()
-                            .transformedBy(juce::AffineTransform::scale(toPhysicalX, toPhysicalY))
-                            .getSmallestIntegerContainer()
-                            .getIntersection(stretched.getBounds());
-    if (source.isEmpty())
-        return;
-
-    g.drawImageTransformed(stretched.getClippedImage(source),
-                           juce::AffineTransform::translation(static_cast<float>(source.getX()),
-                                                              static_cast<float>(source.getY()))
-                               .scaled(1.0f / toPhysicalX, 1.0f / toPhysicalY));
+    PanelArtwork::drawGrain(g, image, stretched, getWidth(), getHeight());
 }
 
 //==============================================================================
