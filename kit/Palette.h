@@ -41,5 +41,9 @@ struct Palette
     static constexpr ThemeColour knobTick{0xd98a8478, 0xd92f2e29};
     static constexpr ThemeColour sliderTrack{0xff5c351e, 0xff5c351e};
     static constexpr ThemeColour waveLabel{0xffaea79f, 0xffaea79f};
+
+    // The divider lines of the name box, the OUTPUT panel and the browser's tab row.
+    static constexpr float brightDividerAmount = 0.35f;
+    static juce::Colour brightDivider() { return divider.colour().brighter(brightDividerAmount); }
 };
 } // namespace orv

@@ -686,7 +686,7 @@ void PresetBrowserPopup::paintTabs(juce::Graphics& g)
         }
     }
 
-    g.setColour(Palette::divider.colour().brighter(0.35f));
+    g.setColour(Palette::brightDivider());
     g.drawLine(static_cast<float>(tabBounds.getX() + 6), static_cast<float>(tabBounds.getBottom()),
                static_cast<float>(tabBounds.getRight() - 6), static_cast<float>(tabBounds.getBottom()), 1.0f);
 }

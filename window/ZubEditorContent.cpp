@@ -81,8 +81,32 @@ const juce::Rectangle<float> rulerHighLabel{340.0f, 578.0f, 40.0f, 12.0f};
 const juce::Rectangle<float> outputPanel{20.0f, 599.0f, 360.0f, 65.0f};
 const juce::Rectangle<float> outputPanelOutline{20.5f, 599.5f, 359.0f, 64.0f};
 const juce::Rectangle<float> outputCaption{35.0f, 610.0f, 62.0f, 14.0f};
+const juce::Line<float> outputDivider{102.0f, 611.0f, 102.0f, 652.0f};
 const juce::Rectangle<float> credit{20.0f, 683.0f, 360.0f, 16.0f};
 const juce::Rectangle<float> toast{105.0f, 407.0f, 190.0f, 34.0f};
+
+// A name box separator at x, an arrow's inner edge, short of the box's top and bottom.
+constexpr int nameBoxDividerInset = 7;
+
+juce::Line<float> nameBoxDivider(int x)
+{
+    return {static_cast<float>(x), static_cast<float>(nameBox.getY() + nameBoxDividerInset),
+            static_cast<float>(x), static_cast<float>(nameBox.getBottom() - nameBoxDividerInset)};
+}
+
+// The drop veil's frame and text box inside the panel's bounds, empty when the panel is smaller.
+constexpr int dropOutlineInset = 8;
+constexpr int dropTextInset = 30;
+
+juce::Rectangle<float> dropOutline(juce::Rectangle<int> panel)
+{
+    return panel.reduced(dropOutlineInset).toFloat();
+}
+
+juce::Rectangle<int> dropText(juce::Rectangle<int> panel)
+{
+    return panel.reduced(dropTextInset, 0);
+}
 } // namespace Layout
 
 constexpr int timerIntervalMs = 33;
@@ -90,7 +114,8 @@ constexpr juce::uint32 flashLengthMs = 450;
 constexpr float titleAngleDegrees = -2.5f;
 constexpr float titleStrokeThickness = 3.8f;
 constexpr float boxCornerSize = 7.0f;
-constexpr float dividerBrightening = 0.35f;
+constexpr float dropOutlineCorner = 10.0f;
+constexpr float dropOutlineThickness = 2.5f;
 constexpr float screwDiameter = 11.0f;
 constexpr float screwInset = 16.0f;
 constexpr int rulerTicks = 24;
@@ -123,11 +148,6 @@ const juce::String kickRemovedText{"Kick removed"};
 const juce::String couldNotRemoveText{"Could not remove"};
 const juce::String addKicksTitle{"Choose kicks to add to your ZUB library"};
 
-juce::Colour dividerColour()
-{
-    return Palette::divider.colour().brighter(dividerBrightening);
-}
-
 void setUpLabel(juce::Label& label, const juce::Font& font, juce::Justification justification)
 {
     label.setFont(font);
@@ -146,6 +166,7 @@ void fillRoundedBox(juce::Graphics& g, juce::Rectangle<float> fill, juce::Rectan
 } // namespace
 
 //==============================================================================
+// Click targets over the painted name box.
 void ZubEditorContent::ClickCatcher::mouseEnter(const juce::MouseEvent&)
 {
     if (onHover)
@@ -170,6 +191,7 @@ juce::String ZubEditorContent::ClickCatcher::getTooltip()
 }
 
 //==============================================================================
+// Construction: every child, its callbacks and the engine's hooks.
 ZubEditorContent::ZubEditorContent(ZubAudioProcessor& processorToUse)
     : processor(processorToUse), kickBrowser(&processorToUse.favourites, &processorToUse.keyCache),
       outputMeter([&engine = processorToUse]
@@ -370,6 +392,7 @@ void ZubEditorContent::installBrowserCallbacks()
 }
 
 //==============================================================================
+// Layout, theme and the window's timer.
 void ZubEditorContent::resized()
 {
     previousArrowBounds = Layout::previousArrow;
@@ -463,6 +486,7 @@ void ZubEditorContent::timerCallback()
 }
 
 //==============================================================================
+// Controls: the knobs and the TUNE and OUTPUT value texts.
 ZubEditorContent::Knob* ZubEditorContent::makeKnob(const juce::String& parameterId,
                                                    const juce::String& captionText, ValueText valueText)
 {
@@ -516,6 +540,7 @@ void ZubEditorContent::updateOutputText()
 }
 
 //==============================================================================
+// Kick selection: the kick list, the loaded kick's name, waveform and star, the history buttons.
 juce::String ZubEditorContent::getKickDisplayName(const juce::File& kick) const
 {
     auto name = ZubAudioProcessor::isUserKick(kick) ? kick.getFileNameWithoutExtension().toUpperCase()
@@ -725,6 +750,7 @@ void ZubEditorContent::refreshUndoRedoButtons()
 }
 
 //==============================================================================
+// Painting: the decoration under the children, the drop veil and the toast over them.
 void ZubEditorContent::paint(juce::Graphics& g)
 {
     const auto w = static_cast<float>(getWidth());
@@ -790,11 +816,9 @@ void ZubEditorContent::paintNameBox(juce::Graphics& g)
         }
     }
 
-    g.setColour(dividerColour());
-    const auto top = static_cast<float>(Layout::nameBox.getY() + 7);
-    const auto bottom = static_cast<float>(Layout::nameBox.getY() + 30);
+    g.setColour(Palette::brightDivider());
     for (const auto x : {Layout::previousArrow.getRight(), Layout::nextArrow.getX()})
-        g.drawLine(static_cast<float>(x), top, static_cast<float>(x), bottom, 1.0f);
+        g.drawLine(Layout::nameBoxDivider(x), 1.0f);
 }
 
 void ZubEditorContent::paintTuneRuler(juce::Graphics& g)
@@ -823,25 +847,22 @@ void ZubEditorContent::paintOutputPanel(juce::Graphics& g)
     g.setFont(Fonts::semiBold(11.0f).withExtraKerningFactor(captionKerning));
     g.drawText("OUTPUT", Layout::outputCaption, juce::Justification::centredLeft, true);
 
-    g.setColour(dividerColour());
-    g.drawLine(102.0f, 611.0f, 102.0f, 652.0f, 1.0f);
+    g.setColour(Palette::brightDivider());
+    g.drawLine(Layout::outputDivider, 1.0f);
 }
 
 void ZubEditorContent::paintOverChildren(juce::Graphics& g)
 {
-    const int w = getWidth();
-    const int h = getHeight();
-
     if (isDragHovering)
     {
         g.setColour(Palette::panelFill.colour().withAlpha(veilAlpha));
         g.fillRect(getLocalBounds());
         g.setColour(Palette::accent.colour());
-        g.drawRoundedRectangle(juce::Rectangle<int>(8, 8, std::max(w - 16, 0), std::max(h - 16, 0)).toFloat(),
-                               10.0f, 2.5f);
+        g.drawRoundedRectangle(Layout::dropOutline(getLocalBounds()), dropOutlineCorner,
+                               dropOutlineThickness);
         g.setColour(Palette::text.colour());
         g.setFont(Fonts::bold(18.0f));
-        g.drawFittedText("DROP TO ADD YOUR KICKS", {30, 0, std::max(w - 60, 0), h},
+        g.drawFittedText("DROP TO ADD YOUR KICKS", Layout::dropText(getLocalBounds()),
                          juce::Justification::centred, 2);
         return;
     }
@@ -935,6 +956,7 @@ void ZubEditorContent::drawTitle(juce::Graphics& g, const juce::String& text, ju
 }
 
 //==============================================================================
+// Header buttons, gear and grain overlay, drawn by PanelArtwork.
 ZubEditorContent::HeaderIconButton::HeaderIconButton(int iconToDraw)
     : juce::Button("HeaderIconButton"), icon(iconToDraw)
 {
