@@ -69,56 +69,135 @@ void KickVoice::render(juce::AudioBuffer<float>& out, int startSample, int numSa
     if (sample == nullptr || sample->buffer.getNumSamples() < 1 || (fadeState == none && !playing))
         return;
 
-    const auto& kick = sample->buffer;
-    const int length = kick.getNumSamples();
-    const bool mono = kick.getNumChannels() < 2;
+    const int length = sample->buffer.getNumSamples();
     const int outChannels = out.getNumChannels();
     float* left = outChannels > 0 ? out.getWritePointer(0, startSample) : nullptr;
     float* right = outChannels > 1 ? out.getWritePointer(1, startSample) : nullptr;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    while (i < numSamples)
     {
-        if (fadeState == fadingOut)
-        {
-            fadeLevel -= fadeStep;
-            if (fadeLevel <= 0.0f)
-            {
-                fadeLevel = 0.0f;
-                start(pendingVelocity);
-                fadeState = fadingIn;
-            }
-        }
-        else if (fadeState == fadingIn)
-        {
-            fadeLevel += fadeStep;
-            if (fadeLevel >= 1.0f)
-            {
-                fadeLevel = 1.0f;
-                fadeState = none;
-            }
-        }
-        else if (!(position < length))
-        {
-            // Also ends a hit whose position went non-finite, before any cast to int.
-            playing = false;
+        if (fadeState == none && position >= 0.0 && position < length)
+            i += renderSteady(left, right, i, numSamples - i);
+        else if (renderSample(left, right, i))
+            ++i;
+        else
             break;
-        }
+    }
+}
 
-        if (position >= 0.0 && position < length)
+bool KickVoice::renderSample(float* left, float* right, int i)
+{
+    const auto& kick = sample->buffer;
+    const int length = kick.getNumSamples();
+    if (fadeState == fadingOut)
+    {
+        fadeLevel -= fadeStep;
+        if (fadeLevel <= 0.0f)
         {
-            const float l = sampleAt(0, position);
-            const float r = mono ? l : sampleAt(1, position);
-            const float g = envelope.gainAt(position, length, sample->sampleRate);
-            envelopeGain += (g - envelopeGain) * smoothingCoefficient;
-
-            const float a = velocityGain * fadeLevel * envelopeGain;
-            if (left != nullptr)
-                left[i] += a * l;
-            if (right != nullptr)
-                right[i] += a * r;
+            fadeLevel = 0.0f;
+            start(pendingVelocity);
+            fadeState = fadingIn;
         }
+    }
+    else if (fadeState == fadingIn)
+    {
+        fadeLevel += fadeStep;
+        if (fadeLevel >= 1.0f)
+        {
+            fadeLevel = 1.0f;
+            fadeState = none;
+        }
+    }
+    else if (!(position < length))
+    {
+        // Also ends a hit whose position went non-finite, before any cast to int.
+        playing = false;
+        return false;
+    }
 
-        position += pitchRatio * rateRatio;
+    if (position >= 0.0 && position < length)
+    {
+        const float l = sampleAt(0, position);
+        const float r = kick.getNumChannels() < 2 ? l : sampleAt(1, position);
+        const float g = envelope.gainAt(position, length, sample->sampleRate);
+        envelopeGain += (g - envelopeGain) * smoothingCoefficient;
+
+        const float a = velocityGain * fadeLevel * envelopeGain;
+        if (left != nullptr)
+            left[i] += a * l;
+        if (right != nullptr)
+            right[i] += a * r;
+    }
+
+    position += pitchRatio * rateRatio;
+    return true;
+}
+
+int KickVoice::renderSteady(float* left, float* right, int i, int count)
+{
+    const auto& kick = sample->buffer;
+    const int length = kick.getNumSamples();
+    const int steps = std::min(count, BlockChunks::samples);
+
+    // The read position recurs; walking it first tells how far the kick reaches in this chunk.
+    const double advance = pitchRatio * rateRatio;
+    double* reads = positions.data();
+    double p = position;
+    int n = 0;
+    for (; n < steps && p >= 0.0 && p < length; ++n)
+    {
+        reads[n] = p;
+        p += advance;
+    }
+    position = p;
+
+    // Reading the kick and the envelope's targets do not recur. A mono kick is read once.
+    const int channels = kick.getNumChannels();
+    float* l = leftSamples.data();
+    float* r = l;
+    if (channels > 0)
+        interpolate(kick.getReadPointer(0), l, n);
+    else
+        std::fill(l, l + n, 0.0f);
+    if (channels > 1)
+    {
+        r = rightSamples.data();
+        interpolate(kick.getReadPointer(1), r, n);
+    }
+    float* targets = targetGains.data();
+    envelope.gainsAt(reads, targets, n, length, sample->sampleRate);
+
+    // The smoothing recurs.
+    const float level = velocityGain * fadeLevel;
+    const float coefficient = smoothingCoefficient;
+    float smoothed = envelopeGain;
+    float* outLeft = left != nullptr ? left + i : nullptr;
+    float* outRight = right != nullptr ? right + i : nullptr;
+    for (int k = 0; k < n; ++k)
+    {
+        smoothed += (targets[k] - smoothed) * coefficient;
+        const float a = level * smoothed;
+        if (outLeft != nullptr)
+            outLeft[k] += a * l[k];
+        if (outRight != nullptr)
+            outRight[k] += a * r[k];
+    }
+    envelopeGain = smoothed;
+    return n;
+}
+
+void KickVoice::interpolate(const float* x, float* out, int n) const
+{
+    const int lastIndex = sample->buffer.getNumSamples() - 1;
+    const double* reads = positions.data();
+    for (int k = 0; k < n; ++k)
+    {
+        const double p = reads[k];
+        const int j0 = static_cast<int>(p);
+        const int j1 = std::min(j0 + 1, lastIndex);
+        const auto frac = static_cast<float>(p - j0);
+        out[k] = x[j0] + (x[j1] - x[j0]) * frac;
     }
 }
 

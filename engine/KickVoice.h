@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockChunks.h"
 #include "KickSample.h"
 #include "LengthEnvelope.h"
 
@@ -38,4 +39,20 @@ public:
     LengthEnvelope envelope;
     float envelopeGain = 1.0f;
     float smoothingCoefficient = 1.0f;
+
+private:
+    // Renders output sample i of the block the per-sample way; false once the hit has ended.
+    bool renderSample(float* left, float* right, int i);
+    // Renders up to `count` samples from i while no fade runs and the read position stays inside
+    // the kick; returns how many it rendered.
+    int renderSteady(float* left, float* right, int i, int count);
+    // Reads one channel of the kick at the chunk's positions.
+    void interpolate(const float* x, float* out, int n) const;
+
+    // Per sample of one chunk: the read position, the kick's two channels read there and the
+    // envelope gain aimed at.
+    BlockChunks::Scratch<double> positions;
+    BlockChunks::Scratch<float> leftSamples;
+    BlockChunks::Scratch<float> rightSamples;
+    BlockChunks::Scratch<float> targetGains;
 };

@@ -1,5 +1,7 @@
 #include "LengthEnvelope.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,24 +43,43 @@ float lengthFactorToKnob(double factor)
     return std::clamp(k, static_cast<float>(kneeKnob), inverseKnobCeiling);
 }
 
-float LengthEnvelope::gainAt(double position, int lengthSamples, double sampleRate) const
+LengthEnvelope::Span LengthEnvelope::spanFor(int lengthSamples, double sampleRate) const
 {
     if (knob >= bypassKnob || lengthSamples <= 0)
-        return 1.0f;
+        return {};
 
     const double len = lengthSamples;
     const double hold = std::min(len * holdFraction, sampleRate * maxHoldSeconds);
-    if (position <= hold)
-        return 1.0f;
-
     const double fade = std::max(std::max(len - hold, 1.0) * factor, sampleRate * minFadeSeconds);
-    const double t = (position - hold) / fade;
-    if (t >= 1.0)
-        return 0.0f;
-    if (t <= 0.0)
-        return 1.0f;
+    return {false, hold, fade};
+}
 
-    const double s = (3.0 - 2.0 * t) * t * t;
-    const double g = (std::exp2(-curveExponent * s) - curveFloor) * curveRescale;
-    return static_cast<float>(std::max(g, 0.0));
+float LengthEnvelope::gainAt(double position, int lengthSamples, double sampleRate) const
+{
+    float gain = 1.0f;
+    gainsAt(&position, &gain, 1, lengthSamples, sampleRate);
+    return gain;
+}
+
+void LengthEnvelope::gainsAt(const double* positions, float* gains, int count, int lengthSamples,
+                             double sampleRate) const
+{
+    const auto span = spanFor(lengthSamples, sampleRate);
+    if (span.whole)
+    {
+        std::fill(gains, gains + count, 1.0f);
+        return;
+    }
+
+    // Without branches, so that the loop vectorises: the curve is also computed at or before the
+    // hold and past the fade, and not used there.
+    for (int i = 0; i < count; ++i)
+    {
+        const double position = positions[i];
+        const double t = (position - span.hold) / span.fade;
+        const double s = (3.0 - 2.0 * t) * t * t;
+        const double g = (FastMath::exp2(-curveExponent * s) - curveFloor) * curveRescale;
+        const auto curve = static_cast<float>(std::max(g, 0.0));
+        gains[i] = position <= span.hold || t <= 0.0 ? 1.0f : (t >= 1.0 ? 0.0f : curve);
+    }
 }

@@ -1,7 +1,10 @@
 #include "PunchProcessor.h"
 
 #include "ApproximatelyEqual.h"
+#include "FastMath.h"
 #include "ShelfCoefficients.h"
+
+#include <cstring>
 
 namespace
 {
@@ -17,7 +20,7 @@ void PunchProcessor::prepare(double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackRate;
     for (auto& filter : lowShelf)
     {
-        filter.coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        filter.setCoefficients(ShelfCoefficients::flatPlaceholder(sampleRate));
         filter.reset();
     }
     lastGainDb = std::numeric_limits<float>::quiet_NaN();
@@ -53,21 +56,61 @@ void PunchProcessor::process(juce::AudioBuffer<float>& buffer)
     {
         const auto shelfGain = juce::Decibels::decibelsToGain(gainDb);
         for (auto& filter : lowShelf)
-            *filter.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf(
-                sampleRate, shelfHz, ShelfCoefficients::shelfQ, shelfGain);
+            filter.setCoefficients(juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf(
+                sampleRate, shelfHz, ShelfCoefficients::shelfQ, shelfGain));
         lastGainDb = gainDb;
     }
 
-    const float norm = std::tanh(drive);
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& filter = lowShelf[static_cast<size_t>(c)];
-        float* data = buffer.getWritePointer(c);
-        for (int i = 0; i < samples; ++i)
+    float* left = buffer.getWritePointer(0);
+    float* right = channels > 1 ? buffer.getWritePointer(1) : nullptr;
+    BlockChunks::forEach(samples,
+                         [&](int offset, int length) {
+                             processChunk(left + offset, right != nullptr ? right + offset : nullptr, length);
+                         });
+}
+
+void PunchProcessor::processChunk(float* left, float* right, int length)
+{
+    // The shelves recur sample by sample; both channels run in one loop so that their chains
+    // overlap, on local copies whose state stays in registers.
+    auto leftShelf = lowShelf[0];
+    auto rightShelf = lowShelf[1];
+    float* leftShelved = shelved[0].data();
+    float* rightShelved = shelved[1].data();
+    if (right != nullptr)
+        for (int i = 0; i < length; ++i)
         {
-            const float x = data[i];
-            const float y = std::tanh(drive * filter.processSample(x)) / norm;
-            data[i] = x + (y - x) * amount;
+            leftShelved[i] = leftShelf.processSample(left[i]);
+            rightShelved[i] = rightShelf.processSample(right[i]);
         }
+    else
+        for (int i = 0; i < length; ++i)
+            leftShelved[i] = leftShelf.processSample(left[i]);
+    lowShelf[0] = leftShelf;
+    lowShelf[1] = rightShelf;
+
+    // The saturation and the mix do not recur and run over the whole chunk. A mono kick leaves
+    // both channels equal bit for bit, and then the right one takes the left one's result.
+    const auto bytes = sizeof(float) * static_cast<size_t>(length);
+    const bool sameChannels = right != nullptr && std::memcmp(left, right, bytes) == 0 &&
+                              std::memcmp(leftShelved, rightShelved, bytes) == 0;
+    saturateAndMix(left, leftShelved, length);
+    if (sameChannels)
+        std::memcpy(right, left, bytes);
+    else if (right != nullptr)
+        saturateAndMix(right, rightShelved, length);
+}
+
+void PunchProcessor::saturateAndMix(float* x, const float* shelvedX, int length)
+{
+    const float norm = std::tanh(drive);
+    const float mix = amount;
+    float* expm1Parts = tanhParts.data();
+    for (int i = 0; i < length; ++i)
+        expm1Parts[i] = FastMath::tanhExpm1(drive * shelvedX[i]);
+    for (int i = 0; i < length; ++i)
+    {
+        const float y = FastMath::tanhFinish(drive * shelvedX[i], expm1Parts[i]) / norm;
+        x[i] = x[i] + (y - x[i]) * mix;
     }
 }

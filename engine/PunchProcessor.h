@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "Biquad.h"
+#include "BlockChunks.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <limits>
@@ -17,5 +20,14 @@ public:
     double sampleRate = 44100.0;
     bool isReset = true;
     float lastGainDb = std::numeric_limits<float>::quiet_NaN();
-    std::array<juce::dsp::IIR::Filter<float>, 2> lowShelf;
+    std::array<Biquad, 2> lowShelf;
+
+private:
+    // Right is null for a mono buffer.
+    void processChunk(float* left, float* right, int length);
+    void saturateAndMix(float* x, const float* shelvedX, int length);
+
+    // The shelves' output of one chunk, per channel, and the first step of its tanh.
+    std::array<BlockChunks::Scratch<float>, 2> shelved;
+    BlockChunks::Scratch<float> tanhParts;
 };

@@ -17,9 +17,9 @@ void ToneTilt::prepare(double newSampleRate)
     {
         lowShelf[c].reset();
         highShelf[c].reset();
-        lowShelf[c].coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        lowShelf[c].setCoefficients(ShelfCoefficients::flatPlaceholder(sampleRate));
         lowShelf[c].reset();
-        highShelf[c].coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        highShelf[c].setCoefficients(ShelfCoefficients::flatPlaceholder(sampleRate));
         highShelf[c].reset();
     }
     lastTone = std::numeric_limits<float>::quiet_NaN();
@@ -42,10 +42,10 @@ void ToneTilt::updateCoefficients()
     const auto highGain = juce::Decibels::decibelsToGain(tiltDb);
     for (size_t c = 0; c < lowShelf.size(); ++c)
     {
-        *lowShelf[c].coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf(
-            sampleRate, shelfHz, ShelfCoefficients::shelfQ, lowGain);
-        *highShelf[c].coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf(
-            sampleRate, shelfHz, ShelfCoefficients::shelfQ, highGain);
+        lowShelf[c].setCoefficients(juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf(
+            sampleRate, shelfHz, ShelfCoefficients::shelfQ, lowGain));
+        highShelf[c].setCoefficients(juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf(
+            sampleRate, shelfHz, ShelfCoefficients::shelfQ, highGain));
     }
     lastTone = tone;
 }
@@ -73,13 +73,31 @@ void ToneTilt::process(juce::AudioBuffer<float>& buffer)
 
     isReset = false;
     updateCoefficients();
-    const int channels = std::min(buffer.getNumChannels(), 2);
-    for (int c = 0; c < channels; ++c)
+    const int samples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    // Each shelf recurs sample by sample. Both channels' four shelves run in one loop on local
+    // copies, so their chains overlap and their state stays in registers.
+    auto leftLow = lowShelf[0], leftHigh = highShelf[0];
+    float* left = buffer.getWritePointer(0);
+    if (buffer.getNumChannels() > 1)
     {
-        auto& low = lowShelf[static_cast<size_t>(c)];
-        auto& high = highShelf[static_cast<size_t>(c)];
-        float* data = buffer.getWritePointer(c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            data[i] = high.processSample(low.processSample(data[i]));
+        auto rightLow = lowShelf[1], rightHigh = highShelf[1];
+        float* right = buffer.getWritePointer(1);
+        for (int i = 0; i < samples; ++i)
+        {
+            left[i] = leftHigh.processSample(leftLow.processSample(left[i]));
+            right[i] = rightHigh.processSample(rightLow.processSample(right[i]));
+        }
+        lowShelf[1] = rightLow;
+        highShelf[1] = rightHigh;
     }
+    else
+    {
+        for (int i = 0; i < samples; ++i)
+            left[i] = leftHigh.processSample(leftLow.processSample(left[i]));
+    }
+    lowShelf[0] = leftLow;
+    highShelf[0] = leftHigh;
 }

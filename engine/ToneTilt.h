@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "Biquad.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <limits>
@@ -19,6 +21,6 @@ public:
     float tone = 0.0f;
     bool isReset = true;
     float lastTone = std::numeric_limits<float>::quiet_NaN();
-    std::array<juce::dsp::IIR::Filter<float>, 2> lowShelf;
-    std::array<juce::dsp::IIR::Filter<float>, 2> highShelf;
+    std::array<Biquad, 2> lowShelf;
+    std::array<Biquad, 2> highShelf;
 };

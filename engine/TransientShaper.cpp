@@ -35,31 +35,70 @@ void TransientShaper::process(juce::AudioBuffer<float>& buffer)
     if (channels == 0 || samples == 0)
         return;
 
-    const bool active = amount > bypassAmount;
-    for (int i = 0; i < samples; ++i)
+    BlockChunks::forEach(samples, [&](int offset, int length) { processChunk(buffer, offset, length); });
+}
+
+void TransientShaper::processChunk(juce::AudioBuffer<float>& buffer, int offset, int length)
+{
+    const int numChannels = buffer.getNumChannels();
+    float* peakPower = power.data();
+    for (int i = 0; i < length; ++i)
+        peakPower[i] = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            peak = std::max(peak, std::abs(buffer.getSample(c, i)));
+        const float* x = buffer.getReadPointer(c, offset);
+        for (int i = 0; i < length; ++i)
+            peakPower[i] = std::max(peakPower[i], std::abs(x[i]));
+    }
+    for (int i = 0; i < length; ++i)
+        peakPower[i] = peakPower[i] * peakPower[i];
 
-        const float power = peak * peak;
-        fastEnvelope = (1.0f - fastCoefficient) * power + fastCoefficient * fastEnvelope;
-        slowEnvelope = (1.0f - slowCoefficient) * power + slowCoefficient * slowEnvelope;
-        if (!active)
-            continue;
-
-        if (!std::isfinite(fastEnvelope) || !std::isfinite(slowEnvelope))
+    // The envelopes are the only part that recurs.
+    const float fastKeep = fastCoefficient, slowKeep = slowCoefficient;
+    float fastLevel = fastEnvelope, slowLevel = slowEnvelope;
+    if (!(amount > bypassAmount))
+    {
+        for (int i = 0; i < length; ++i)
         {
-            fastEnvelope = 0.0f;
-            slowEnvelope = 0.0f;
+            fastLevel = (1.0f - fastKeep) * peakPower[i] + fastKeep * fastLevel;
+            slowLevel = (1.0f - slowKeep) * peakPower[i] + slowKeep * slowLevel;
         }
+        fastEnvelope = fastLevel;
+        slowEnvelope = slowLevel;
+        return;
+    }
 
-        const float f = std::sqrt(fastEnvelope);
-        const float s = std::sqrt(slowEnvelope);
+    float* fastLevels = fast.data();
+    float* slowLevels = slow.data();
+    for (int i = 0; i < length; ++i)
+    {
+        fastLevel = (1.0f - fastKeep) * peakPower[i] + fastKeep * fastLevel;
+        slowLevel = (1.0f - slowKeep) * peakPower[i] + slowKeep * slowLevel;
+        if (!std::isfinite(fastLevel) || !std::isfinite(slowLevel))
+        {
+            fastLevel = 0.0f;
+            slowLevel = 0.0f;
+        }
+        fastLevels[i] = fastLevel;
+        slowLevels[i] = slowLevel;
+    }
+    fastEnvelope = fastLevel;
+    slowEnvelope = slowLevel;
+
+    // The gain does not recur and runs over the whole chunk; it lands in the fast scratch.
+    const float scaledAmount = amount * boostScale;
+    for (int i = 0; i < length; ++i)
+    {
+        const float f = std::sqrt(fastLevels[i]);
+        const float s = std::sqrt(slowLevels[i]);
         const float boost = juce::jlimit(0.0f, boostCeiling, f / (s + slowOffset) - 1.0f);
         const float level = juce::jlimit(0.0f, 1.0f, f / fadeInLevel);
-        const float gain = 1.0f + amount * boostScale * boost * level;
-        for (int c = 0; c < channels; ++c)
-            buffer.getWritePointer(c)[i] *= gain;
+        fastLevels[i] = 1.0f + scaledAmount * boost * level;
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = buffer.getWritePointer(c, offset);
+        for (int i = 0; i < length; ++i)
+            x[i] *= fastLevels[i];
     }
 }

@@ -316,12 +316,7 @@ void ZubAudioProcessor::applyEffectChain(juce::AudioBuffer<float>& buffer, Trans
         buffer.applyGainRamp(0, buffer.getNumSamples(), gainStart, gainEnd);
     }
 
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        float* data = buffer.getWritePointer(c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            data[i] = softClip(data[i]);
-    }
+    softClip(buffer);
 }
 
 void ZubAudioProcessor::triggerFromUi(float velocity)

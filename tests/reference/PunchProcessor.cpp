@@ -12,6 +12,12 @@ constexpr float bypassAmount = 1.0e-4f;
 constexpr float maxShelfDb = 6.0f;
 constexpr float shelfHz = 90.0f;
 constexpr float drive = 3.5f;
+
+juce::dsp::IIR::Coefficients<float>::Ptr flatPlaceholder(double sampleRate)
+{
+    return juce::dsp::IIR::Coefficients<float>::makeLowShelf(sampleRate, 1000.0f, ShelfCoefficients::shelfQ,
+                                                             1.0f);
+}
 } // namespace
 
 void PunchProcessor::prepare(double newSampleRate)
@@ -19,7 +25,7 @@ void PunchProcessor::prepare(double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackRate;
     for (auto& filter : lowShelf)
     {
-        filter.coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        filter.coefficients = flatPlaceholder(sampleRate);
         filter.reset();
     }
     lastGainDb = std::numeric_limits<float>::quiet_NaN();

@@ -10,6 +10,12 @@ namespace
 constexpr double fallbackRate = 44100.0;
 constexpr float tiltDbPerUnit = 6.0f;
 constexpr float shelfHz = 700.0f;
+
+juce::dsp::IIR::Coefficients<float>::Ptr flatPlaceholder(double sampleRate)
+{
+    return juce::dsp::IIR::Coefficients<float>::makeLowShelf(sampleRate, 1000.0f, ShelfCoefficients::shelfQ,
+                                                             1.0f);
+}
 } // namespace
 
 void ToneTilt::prepare(double newSampleRate)
@@ -19,9 +25,9 @@ void ToneTilt::prepare(double newSampleRate)
     {
         lowShelf[c].reset();
         highShelf[c].reset();
-        lowShelf[c].coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        lowShelf[c].coefficients = flatPlaceholder(sampleRate);
         lowShelf[c].reset();
-        highShelf[c].coefficients = ShelfCoefficients::makeFlatPlaceholder(sampleRate);
+        highShelf[c].coefficients = flatPlaceholder(sampleRate);
         highShelf[c].reset();
     }
     lastTone = std::numeric_limits<float>::quiet_NaN();
