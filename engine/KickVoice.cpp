@@ -74,10 +74,12 @@ void KickVoice::render(juce::AudioBuffer<float>& out, int startSample, int numSa
     float* left = outChannels > 0 ? out.getWritePointer(0, startSample) : nullptr;
     float* right = outChannels > 1 ? out.getWritePointer(1, startSample) : nullptr;
 
+    // A kick without channels reads silence the per-sample way.
+    const bool steadyReading = sample->buffer.getNumChannels() > 0;
     int i = 0;
     while (i < numSamples)
     {
-        if (fadeState == none && position >= 0.0 && position < length)
+        if (fadeState == none && steadyReading && position >= 0.0 && position < length)
             i += renderSteady(left, right, i, numSamples - i);
         else if (renderSample(left, right, i))
             ++i;
@@ -152,23 +154,16 @@ int KickVoice::renderSteady(float* left, float* right, int i, int count)
     }
     position = p;
 
-    // Reading the kick and the envelope's targets do not recur. A mono kick is read once.
-    const int channels = kick.getNumChannels();
-    float* l = leftSamples.data();
-    float* r = l;
-    if (channels > 0)
-        interpolate(kick.getReadPointer(0), l, n);
-    else
-        std::fill(l, l + n, 0.0f);
-    if (channels > 1)
-    {
-        r = rightSamples.data();
-        interpolate(kick.getReadPointer(1), r, n);
-    }
+    // The envelope's targets do not recur.
     float* targets = targetGains.data();
     envelope.gainsAt(reads, targets, n, length, sample->sampleRate);
 
-    // The smoothing recurs.
+    // The smoothing recurs; reading the kick does not, and shares its loop so as to run while the
+    // smoothing waits. A mono kick is read once.
+    const int lastIndex = length - 1;
+    const bool stereo = kick.getNumChannels() > 1;
+    const float* x0 = kick.getReadPointer(0);
+    const float* x1 = stereo ? kick.getReadPointer(1) : x0;
     const float level = velocityGain * fadeLevel;
     const float coefficient = smoothingCoefficient;
     float smoothed = envelopeGain;
@@ -178,27 +173,20 @@ int KickVoice::renderSteady(float* left, float* right, int i, int count)
     {
         smoothed += (targets[k] - smoothed) * coefficient;
         const float a = level * smoothed;
+
+        const double at = reads[k];
+        const int j0 = static_cast<int>(at);
+        const int j1 = std::min(j0 + 1, lastIndex);
+        const auto frac = static_cast<float>(at - j0);
+        const float l = x0[j0] + (x0[j1] - x0[j0]) * frac;
+        const float r = stereo ? x1[j0] + (x1[j1] - x1[j0]) * frac : l;
         if (outLeft != nullptr)
-            outLeft[k] += a * l[k];
+            outLeft[k] += a * l;
         if (outRight != nullptr)
-            outRight[k] += a * r[k];
+            outRight[k] += a * r;
     }
     envelopeGain = smoothed;
     return n;
-}
-
-void KickVoice::interpolate(const float* x, float* out, int n) const
-{
-    const int lastIndex = sample->buffer.getNumSamples() - 1;
-    const double* reads = positions.data();
-    for (int k = 0; k < n; ++k)
-    {
-        const double p = reads[k];
-        const int j0 = static_cast<int>(p);
-        const int j1 = std::min(j0 + 1, lastIndex);
-        const auto frac = static_cast<float>(p - j0);
-        out[k] = x[j0] + (x[j1] - x[j0]) * frac;
-    }
 }
 
 void KickVoice::reset()

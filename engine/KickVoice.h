@@ -46,13 +46,8 @@ private:
     // Renders up to `count` samples from i while no fade runs and the read position stays inside
     // the kick; returns how many it rendered.
     int renderSteady(float* left, float* right, int i, int count);
-    // Reads one channel of the kick at the chunk's positions.
-    void interpolate(const float* x, float* out, int n) const;
 
-    // Per sample of one chunk: the read position, the kick's two channels read there and the
-    // envelope gain aimed at.
+    // Per sample of one chunk: the read position and the envelope gain aimed at.
     BlockChunks::Scratch<double> positions;
-    BlockChunks::Scratch<float> leftSamples;
-    BlockChunks::Scratch<float> rightSamples;
     BlockChunks::Scratch<float> targetGains;
 };

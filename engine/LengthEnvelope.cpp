@@ -1,6 +1,7 @@
 #include "LengthEnvelope.h"
 
 #include "FastMath.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,25 @@ LengthEnvelope::Span LengthEnvelope::spanFor(int lengthSamples, double sampleRat
     return {false, hold, fade};
 }
 
+namespace
+{
+// Without branches, so that the loop vectorises: the curve is also computed at or before the hold
+// and past the fade, and not used there.
+ZUB_VECTOR_CLONES void curveGains(const LengthEnvelope::Span& span, const double* positions, float* gains,
+                                  int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const double position = positions[i];
+        const double t = (position - span.hold) / span.fade;
+        const double s = (3.0 - 2.0 * t) * t * t;
+        const double g = (FastMath::exp2(-curveExponent * s) - curveFloor) * curveRescale;
+        const auto curve = static_cast<float>(std::max(g, 0.0));
+        gains[i] = position <= span.hold || t <= 0.0 ? 1.0f : (t >= 1.0 ? 0.0f : curve);
+    }
+}
+} // namespace
+
 float LengthEnvelope::gainAt(double position, int lengthSamples, double sampleRate) const
 {
     float gain = 1.0f;
@@ -66,20 +86,7 @@ void LengthEnvelope::gainsAt(const double* positions, float* gains, int count, i
 {
     const auto span = spanFor(lengthSamples, sampleRate);
     if (span.whole)
-    {
         std::fill(gains, gains + count, 1.0f);
-        return;
-    }
-
-    // Without branches, so that the loop vectorises: the curve is also computed at or before the
-    // hold and past the fade, and not used there.
-    for (int i = 0; i < count; ++i)
-    {
-        const double position = positions[i];
-        const double t = (position - span.hold) / span.fade;
-        const double s = (3.0 - 2.0 * t) * t * t;
-        const double g = (FastMath::exp2(-curveExponent * s) - curveFloor) * curveRescale;
-        const auto curve = static_cast<float>(std::max(g, 0.0));
-        gains[i] = position <= span.hold || t <= 0.0 ? 1.0f : (t >= 1.0 ? 0.0f : curve);
-    }
+    else
+        curveGains(span, positions, gains, count);
 }

@@ -3,6 +3,7 @@
 #include "ApproximatelyEqual.h"
 #include "FastMath.h"
 #include "ShelfCoefficients.h"
+#include "VectorClones.h"
 
 #include <cstring>
 
@@ -13,6 +14,21 @@ constexpr float bypassAmount = 1.0e-4f;
 constexpr float maxShelfDb = 6.0f;
 constexpr float shelfHz = 90.0f;
 constexpr float drive = 3.5f;
+
+// x becomes x + (tanh(drive s) / tanh(drive) - x) amount. The tanh runs in two loops, its first
+// step into `expm1Parts`.
+ZUB_VECTOR_CLONES void saturateAndMix(float* x, const float* shelved, float* expm1Parts, float amount,
+                                      int length)
+{
+    const float norm = std::tanh(drive);
+    for (int i = 0; i < length; ++i)
+        expm1Parts[i] = FastMath::tanhExpm1(drive * shelved[i]);
+    for (int i = 0; i < length; ++i)
+    {
+        const float y = FastMath::tanhFinish(drive * shelved[i], expm1Parts[i]) / norm;
+        x[i] = x[i] + (y - x[i]) * amount;
+    }
+}
 } // namespace
 
 void PunchProcessor::prepare(double newSampleRate)
@@ -94,23 +110,9 @@ void PunchProcessor::processChunk(float* left, float* right, int length)
     const auto bytes = sizeof(float) * static_cast<size_t>(length);
     const bool sameChannels = right != nullptr && std::memcmp(left, right, bytes) == 0 &&
                               std::memcmp(leftShelved, rightShelved, bytes) == 0;
-    saturateAndMix(left, leftShelved, length);
+    saturateAndMix(left, leftShelved, tanhParts.data(), amount, length);
     if (sameChannels)
         std::memcpy(right, left, bytes);
     else if (right != nullptr)
-        saturateAndMix(right, rightShelved, length);
-}
-
-void PunchProcessor::saturateAndMix(float* x, const float* shelvedX, int length)
-{
-    const float norm = std::tanh(drive);
-    const float mix = amount;
-    float* expm1Parts = tanhParts.data();
-    for (int i = 0; i < length; ++i)
-        expm1Parts[i] = FastMath::tanhExpm1(drive * shelvedX[i]);
-    for (int i = 0; i < length; ++i)
-    {
-        const float y = FastMath::tanhFinish(drive * shelvedX[i], expm1Parts[i]) / norm;
-        x[i] = x[i] + (y - x[i]) * mix;
-    }
+        saturateAndMix(right, rightShelved, tanhParts.data(), amount, length);
 }

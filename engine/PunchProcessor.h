@@ -25,7 +25,6 @@ public:
 private:
     // Right is null for a mono buffer.
     void processChunk(float* left, float* right, int length);
-    void saturateAndMix(float* x, const float* shelvedX, int length);
 
     // The shelves' output of one chunk, per channel, and the first step of its tanh.
     std::array<BlockChunks::Scratch<float>, 2> shelved;

@@ -1,4 +1,14 @@
 #include "SoftClip.h"
+#include "VectorClones.h"
+
+namespace
+{
+ZUB_VECTOR_CLONES void softClipSamples(float* data, int n)
+{
+    for (int i = 0; i < n; ++i)
+        data[i] = softClip(data[i]);
+}
+} // namespace
 
 void softClip(juce::AudioBuffer<float>& buffer)
 {
@@ -10,8 +20,6 @@ void softClip(juce::AudioBuffer<float>& buffer)
         if (range.getStart() >= -softClipThreshold && range.getEnd() <= softClipThreshold)
             continue;
 
-        float* data = buffer.getWritePointer(c);
-        for (int i = 0; i < n; ++i)
-            data[i] = softClip(data[i]);
+        softClipSamples(buffer.getWritePointer(c), n);
     }
 }

@@ -1,4 +1,5 @@
 #include "TransientShaper.h"
+#include "VectorClones.h"
 
 #include <cmath>
 
@@ -12,6 +13,43 @@ constexpr float boostCeiling = 2.0f;
 constexpr float boostScale = 1.3f;
 constexpr float slowOffset = 0.001f;
 constexpr float fadeInLevel = 0.01f;
+
+// The parts that do not recur, over a whole chunk.
+ZUB_VECTOR_CLONES void squaredPeaks(const float* const* channels, int numChannels, int offset, int length,
+                                    float* peakPower)
+{
+    for (int i = 0; i < length; ++i)
+        peakPower[i] = 0.0f;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* x = channels[c] + offset;
+        for (int i = 0; i < length; ++i)
+            peakPower[i] = std::max(peakPower[i], std::abs(x[i]));
+    }
+    for (int i = 0; i < length; ++i)
+        peakPower[i] = peakPower[i] * peakPower[i];
+}
+
+// The gains land in `fastLevels`.
+ZUB_VECTOR_CLONES void applyGains(float* const* channels, int numChannels, int offset, float* fastLevels,
+                                  const float* slowLevels, float amount, int length)
+{
+    const float scaledAmount = amount * boostScale;
+    for (int i = 0; i < length; ++i)
+    {
+        const float f = std::sqrt(fastLevels[i]);
+        const float s = std::sqrt(slowLevels[i]);
+        const float boost = juce::jlimit(0.0f, boostCeiling, f / (s + slowOffset) - 1.0f);
+        const float level = juce::jlimit(0.0f, 1.0f, f / fadeInLevel);
+        fastLevels[i] = 1.0f + scaledAmount * boost * level;
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* x = channels[c] + offset;
+        for (int i = 0; i < length; ++i)
+            x[i] *= fastLevels[i];
+    }
+}
 } // namespace
 
 float TransientShaper::msToCoefficient(float ms, double rate)
@@ -40,18 +78,8 @@ void TransientShaper::process(juce::AudioBuffer<float>& buffer)
 
 void TransientShaper::processChunk(juce::AudioBuffer<float>& buffer, int offset, int length)
 {
-    const int numChannels = buffer.getNumChannels();
     float* peakPower = power.data();
-    for (int i = 0; i < length; ++i)
-        peakPower[i] = 0.0f;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float* x = buffer.getReadPointer(c, offset);
-        for (int i = 0; i < length; ++i)
-            peakPower[i] = std::max(peakPower[i], std::abs(x[i]));
-    }
-    for (int i = 0; i < length; ++i)
-        peakPower[i] = peakPower[i] * peakPower[i];
+    squaredPeaks(buffer.getArrayOfReadPointers(), buffer.getNumChannels(), offset, length, peakPower);
 
     // The envelopes are the only part that recurs.
     const float fastKeep = fastCoefficient, slowKeep = slowCoefficient;
@@ -85,20 +113,6 @@ void TransientShaper::processChunk(juce::AudioBuffer<float>& buffer, int offset,
     fastEnvelope = fastLevel;
     slowEnvelope = slowLevel;
 
-    // The gain does not recur and runs over the whole chunk; it lands in the fast scratch.
-    const float scaledAmount = amount * boostScale;
-    for (int i = 0; i < length; ++i)
-    {
-        const float f = std::sqrt(fastLevels[i]);
-        const float s = std::sqrt(slowLevels[i]);
-        const float boost = juce::jlimit(0.0f, boostCeiling, f / (s + slowOffset) - 1.0f);
-        const float level = juce::jlimit(0.0f, 1.0f, f / fadeInLevel);
-        fastLevels[i] = 1.0f + scaledAmount * boost * level;
-    }
-    for (int c = 0; c < numChannels; ++c)
-    {
-        float* x = buffer.getWritePointer(c, offset);
-        for (int i = 0; i < length; ++i)
-            x[i] *= fastLevels[i];
-    }
+    applyGains(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, fastLevels, slowLevels,
+               amount, length);
 }
