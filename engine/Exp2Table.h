@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Written by tools/exp2_table.py. Entry i: the bits of the relative error of 2^(i/128) rounded to
@@ -13,7 +14,7 @@ struct Entry
     std::uint64_t scaleBits;
 };
 
-inline constexpr int size = 128;
+inline constexpr std::size_t size = 128;
 
 inline constexpr std::array<Entry, size> entries{{
     {0x0000000000000000, 0x3ff0000000000000}, {0x3c9b3b4f1a88bf6e, 0x3feff63da9fb3335},

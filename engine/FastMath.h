@@ -1,18 +1,22 @@
 #pragma once
 
+#include "Exp2Table.h"
+
 #include <cstdint>
 #include <cstring>
 
-#include "Exp2Table.h"
-
-// tanh and exp2 for loops over a block, returning the same bits as std::tanh on a float and
-// std::exp2 on a double from the C library here: they take the same arithmetic steps in the same
-// order. tanh follows the classic float tanh and expm1 (Sun's freely distributable fdlibm),
-// computing every case and selecting without branches; exp2 follows the table-driven double exp2
-// (a 128-entry table and a fifth-degree polynomial). Neither calls anything, so the compiler can
-// vectorise the loops around them.
-// The same bits matter: the float filters of the chain turn a one-ulp difference in their input
-// into errors of several millionths.
+// tanh and exp2 for loops over a block. They return the same bits as std::tanh on a float and
+// std::exp2 on a double from the C library here, because they take the same arithmetic steps in
+// the same order, but call nothing and do not branch, so the compiler can vectorise the loops
+// around them. The same bits matter: the float filters of the chain turn a one-ulp difference in
+// their input into errors of several millionths.
+//
+// tanh and expm1 follow fdlibm's float versions, computing every case and selecting:
+//   Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+//   Developed at SunPro, a Sun Microsystems, Inc. business. Permission to use, copy, modify, and
+//   distribute this software is freely granted, provided that this notice is preserved.
+// exp2 follows the table-driven exp2 of Arm's optimized-routines (Copyright (c) 2018 Arm Limited,
+// MIT licence); its table is made by tools/exp2_table.py.
 namespace FastMath
 {
 namespace detail
@@ -83,18 +87,6 @@ inline float select(bool condition, float ifTrue, float ifFalse)
     return detail::floatOf(select(condition, detail::bitsOf(ifTrue), detail::bitsOf(ifFalse)));
 }
 
-inline double select(bool condition, double ifTrue, double ifFalse)
-{
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, &ifTrue, sizeof(double));
-    std::memcpy(&b, &ifFalse, sizeof(double));
-    const std::uint64_t mask = 0u - static_cast<std::uint64_t>(condition);
-    const std::uint64_t chosen = (a & mask) | (b & ~mask);
-    double result = 0.0;
-    std::memcpy(&result, &chosen, sizeof(double));
-    return result;
-}
-
 inline std::int32_t select(bool condition, std::int32_t ifTrue, std::int32_t ifFalse)
 {
     return static_cast<std::int32_t>(
@@ -103,17 +95,18 @@ inline std::int32_t select(bool condition, std::int32_t ifTrue, std::int32_t ifF
 
 namespace detail
 {
-// e^x - 1 for the arguments that tanh passes: -2 < x <= 0 and 2 <= x < 44. From k = 23 on the
-// classic code's longer form serves every positive x; where that code switches form again
-// (k > 56, x > 39.2), tanh is 1 in float either way.
+// e^x - 1 for the arguments that tanh passes: -2 < x <= 0 and 2 <= x < 44. From k = 23 on,
+// fdlibm's longer form serves every positive x; where fdlibm switches form again (k > 56,
+// x > 39.2), tanh is 1 in float either way.
 inline float expm1(float x)
 {
     const std::uint32_t hx = bitsOf(x) & magnitudeMask;
     const std::uint32_t sign = bitsOf(x) & signMask;
     const bool negative = sign != 0;
 
-    // x = k ln 2 + r with |r| <= ln 2 / 2, r carried as r - c in float. Within 1.5 ln 2 the
-    // classic code takes k = -1 directly; the general reduction with that k computes the same.
+    // x = k ln 2 + r with |r| <= ln 2 / 2; r is rounded to float and c is what the rounding lost.
+    // Within 1.5 ln 2 fdlibm takes k = -1 directly; the general reduction with that k computes
+    // the same.
     const bool reduced = hx > halfLn2Bits;
     const bool near = hx < oneAndHalfLn2Bits;
     const auto kFar = static_cast<std::int32_t>(invLn2 * x + floatOf(bitsOf(0.5f) | sign));
@@ -145,9 +138,9 @@ inline float expm1(float x)
 }
 } // namespace detail
 
-// tanh in two steps, for loops that run each step over a whole chunk: one loop doing both is
-// too long for the processor to overlap consecutive samples. The first step is the expm1 of
-// 2|x| (of -2|x| below 1), the second turns it into tanh.
+// tanh in two steps, for loops that run each step over a whole chunk, which is faster than one
+// long loop doing both. The first step is the expm1 of 2|x| (of -2|x| for |x| below 1), the
+// second turns it into tanh.
 inline float tanhExpm1(float x)
 {
     using namespace detail;
@@ -176,32 +169,33 @@ inline float tanh(float x)
     return tanhFinish(x, tanhExpm1(x));
 }
 
-// 2^x for |x| < 512.
+// 2^x for |x| < 512 (including the tiny x that the C library treats apart: both give 1).
 inline double exp2(double x)
 {
-    constexpr double roundingShift = 0x1.8p45; // adding it rounds x to a multiple of 1/128
+    constexpr double roundingShift = 0x1.8p45; // adding it rounds to a multiple of 1/128
     constexpr int tableBits = 7;
     constexpr int mantissaBits = 52;
+    // The polynomial's coefficients, for 2^r - 1 on |r| <= 1/256.
     constexpr double c1 = 0x1.62e42fefa39efp-1;
     constexpr double c2 = 0x1.ebfbdff82c424p-3;
     constexpr double c3 = 0x1.c6b08d70cf4b5p-5;
     constexpr double c4 = 0x1.3b2abd24650ccp-7;
     constexpr double c5 = 0x1.5d7e09b4e3a84p-10;
 
-    // x = k / 128 + r with |r| <= 1 / 256; 2^(k / 128) is a table entry scaled by a power of two.
-    double kd = x + roundingShift;
-    std::uint64_t ki = 0;
-    std::memcpy(&ki, &kd, sizeof(double));
-    kd -= roundingShift;
-    const double r = x - kd;
-    const auto& entry = Exp2Table::entries[ki % Exp2Table::size];
+    // x = k / 128 + r; the low bits of the shifted sum hold k, and 2^(k / 128) is table entry
+    // k % 128 with the exponent raised by k / 128.
+    const double shifted = x + roundingShift;
+    std::uint64_t k = 0;
+    std::memcpy(&k, &shifted, sizeof(double));
+    const double r = x - (shifted - roundingShift);
+    const auto& entry = Exp2Table::entries[k % Exp2Table::size];
     double tail = 0.0, scale = 0.0;
     std::memcpy(&tail, &entry.tail, sizeof(double));
-    const std::uint64_t scaleBits = entry.scaleBits + (ki << (mantissaBits - tableBits));
+    const std::uint64_t scaleBits = entry.scaleBits + (k << (mantissaBits - tableBits));
     std::memcpy(&scale, &scaleBits, sizeof(double));
 
     const double r2 = r * r;
-    const double tmp = tail + r * c1 + r2 * (c2 + r * c3) + r2 * r2 * (c4 + r * c5);
-    return scale + scale * tmp;
+    const double polynomial = tail + r * c1 + r2 * (c2 + r * c3) + r2 * r2 * (c4 + r * c5);
+    return scale + scale * polynomial;
 }
 } // namespace FastMath

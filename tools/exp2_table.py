@@ -28,6 +28,7 @@ rows = ["    " + " ".join(cells[i : i + 2]) for i in range(0, entries, 2)]
 header = """#pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Written by tools/exp2_table.py. Entry i: the bits of the relative error of 2^(i/128) rounded to
@@ -40,7 +41,7 @@ struct Entry
     std::uint64_t scaleBits;
 };
 
-inline constexpr int size = %d;
+inline constexpr std::size_t size = %d;
 
 inline constexpr std::array<Entry, size> entries{{
 %s

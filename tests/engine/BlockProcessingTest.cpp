@@ -286,3 +286,31 @@ TEST(BlockProcessing, AudioThreadDoesNotAllocate)
     }
     EXPECT_EQ(counter.count(), 0u);
 }
+
+TEST(BlockProcessing, BlocksLongerThanAnnouncedAndSingleSamplesDoNotAllocate)
+{
+    Fixture f;
+    f.processor.prepareToPlay(rate, 64);
+    setRaw(f.processor, ParameterIds::transient, 0.9f);
+    setRaw(f.processor, ParameterIds::punch, 0.8f);
+    setRaw(f.processor, ParameterIds::tone, 0.5f);
+    setRaw(f.processor, ParameterIds::length, 0.5f);
+    setRaw(f.processor, ParameterIds::outputGain, 9.0f);
+
+    const int sizes[] = {4096, 1, 777, 513, 1, 2048};
+    std::vector<juce::AudioBuffer<float>> buffers;
+    for (const int n : sizes)
+        buffers.emplace_back(2, n);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    const AllocationCounter counter;
+    for (size_t b = 0; b < buffers.size(); ++b)
+    {
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)120), buffers[b].getNumSamples() / 2);
+        f.processor.compareEnabled = b % 2 == 1;
+        f.processor.processBlock(buffers[b], midi);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_GT(buffers[0].getMagnitude(0, 4096), 0.5f);
+}

@@ -16,6 +16,26 @@ namespace
 constexpr double tolerance = 1.0e-6;
 constexpr double runSeconds = 0.16;
 
+// The difference of two samples; the same non-finite value on both sides counts as none.
+double differenceOf(float a, float b)
+{
+    if ((std::isnan(a) && std::isnan(b)) || a == b)
+        return 0.0;
+    const double difference = std::abs(static_cast<double>(a) - static_cast<double>(b));
+    return std::isnan(difference) ? INFINITY : difference;
+}
+
+double largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return INFINITY;
+    double largest = 0.0;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max(largest, differenceOf(a.getSample(c, i), b.getSample(c, i)));
+    return largest;
+}
+
 struct Shaping
 {
     const char* name;
@@ -97,20 +117,28 @@ struct Parameters
     float tune, length;
 };
 
-// Renders the script through the engine and the reference side by side and returns the largest
-// difference of any output sample.
-double largestDifference(double rate, int blockSize, const KickSample& kick, const Parameters& p)
+void setParameter(ZubAudioProcessor& engine, const char* id, float value)
+{
+    engine.parameters.getRawParameterValue(id)->store(value);
+}
+
+struct Comparison
+{
+    double largestDifference = 0.0;
+    float peak = 0.0f;
+};
+
+// Renders the script through the engine and the reference side by side.
+Comparison runSideBySide(double rate, int blockSize, const KickSample& kick, const Parameters& p)
 {
     ZubAudioProcessor engine;
     engine.prepareToPlay(rate, blockSize);
     TestKicks::installKick(engine, kick);
-    const auto set = [&](const char* id, float value)
-    { engine.parameters.getRawParameterValue(id)->store(value); };
-    set(ParameterIds::transient, p.shaping.transient);
-    set(ParameterIds::punch, p.shaping.punch);
-    set(ParameterIds::tone, p.shaping.tone);
-    set(ParameterIds::tune, p.tune);
-    set(ParameterIds::length, p.length);
+    setParameter(engine, ParameterIds::transient, p.shaping.transient);
+    setParameter(engine, ParameterIds::punch, p.shaping.punch);
+    setParameter(engine, ParameterIds::tone, p.shaping.tone);
+    setParameter(engine, ParameterIds::tune, p.tune);
+    setParameter(engine, ParameterIds::length, p.length);
 
     reference::Processor expected;
     expected.prepare(rate, kick);
@@ -118,7 +146,7 @@ double largestDifference(double rate, int blockSize, const KickSample& kick, con
 
     const Script script;
     const int total = static_cast<int>(runSeconds * rate);
-    double largest = 0.0;
+    Comparison result;
     juce::AudioBuffer<float> a(2, blockSize), b(2, blockSize);
     for (int start = 0; start < total; start += blockSize)
     {
@@ -126,25 +154,87 @@ double largestDifference(double rate, int blockSize, const KickSample& kick, con
         for (const auto& output : script.outputs)
             if (seconds >= output.seconds)
             {
-                set(ParameterIds::outputGain, output.db);
+                setParameter(engine, ParameterIds::outputGain, output.db);
                 expected.parameters.outputGainDb = output.db;
             }
-        const bool compare = seconds >= script.compareOn && seconds < script.compareOff;
-        engine.compareEnabled = compare;
-        expected.compareEnabled = compare;
+        const bool compareOn = seconds >= script.compareOn && seconds < script.compareOff;
+        engine.compareEnabled = compareOn;
+        expected.compareEnabled = compareOn;
 
         auto midi = eventsIn(start, blockSize, rate);
         engine.processBlock(a, midi);
         expected.processBlock(b, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const double difference = std::abs((double)a.getSample(c, i) - (double)b.getSample(c, i));
-                if (!(difference <= largest))
-                    largest = std::isnan(difference) ? INFINITY : difference;
-            }
+        result.largestDifference = std::max(result.largestDifference, largestDifference(a, b));
+        result.peak = std::max(result.peak, b.getMagnitude(0, blockSize));
     }
-    return largest;
+    return result;
+}
+
+// A unit's input for one call: consecutive samples of a stereo kick, a third channel made from
+// the left one, and on request an infinity and a NaN among them.
+juce::AudioBuffer<float> unitInput(const KickSample& kick, int channels, int offset, int samples,
+                                   bool nonFinite)
+{
+    juce::AudioBuffer<float> buffer(channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+        {
+            const int at = (offset + i) % kick.buffer.getNumSamples();
+            const float x = kick.buffer.getSample(std::min(c, 1), at);
+            buffer.setSample(c, i, c < 2 ? x : -0.7f * x);
+        }
+    if (nonFinite && samples > 9)
+    {
+        buffer.setSample(0, 5, std::numeric_limits<float>::infinity());
+        buffer.setSample(channels - 1, 9, std::numeric_limits<float>::quiet_NaN());
+    }
+    return buffer;
+}
+
+bool sameValue(float a, float b)
+{
+    return differenceOf(a, b) == 0.0;
+}
+
+// Runs one unit of each side through the same calls (entering and leaving bypass, lengths on
+// both sides of the engine's chunk, non-finite input) and checks the samples and the state the
+// next call depends on.
+template <typename Unit, typename ReferenceUnit, typename SetAmount, typename SameState>
+void checkUnitAgainstReference(const char* name, SetAmount&& setAmount, SameState&& sameState)
+{
+    struct Call
+    {
+        float amount;
+        int samples;
+        bool nonFinite;
+    };
+    const Call calls[] = {{0.6f, 300, false},  {0.6f, 7, false},     {0.0f, 64, false},    {0.0f, 64, false},
+                          {0.8f, 1000, false}, {1.0e-4f, 50, false}, {2.0e-4f, 50, false}, {1.0f, 513, true},
+                          {0.5f, 200, false},  {0.0f, 64, false},    {-0.7f, 300, false},  {0.3f, 0, false}};
+    const double rate = 48000.0;
+    const auto kick = makeKick(rate, true);
+    for (const int channels : {1, 2, 3})
+    {
+        Unit unit;
+        ReferenceUnit expected;
+        unit.prepare(rate);
+        expected.prepare(rate);
+        int offset = 0;
+        for (const auto& call : calls)
+        {
+            auto a = unitInput(kick, channels, offset, call.samples, call.nonFinite);
+            auto b = a;
+            offset += call.samples;
+            setAmount(unit, call.amount);
+            setAmount(expected, call.amount);
+            unit.process(a);
+            expected.process(b);
+            EXPECT_LE(largestDifference(a, b), tolerance)
+                << name << ", " << channels << " channels, amount " << call.amount << ", " << call.samples;
+            EXPECT_TRUE(sameState(unit, expected))
+                << name << ", " << channels << " channels, amount " << call.amount;
+        }
+    }
 }
 
 class SameSound : public testing::TestWithParam<std::tuple<double, int>>
@@ -157,6 +247,7 @@ TEST_P(SameSound, EngineMatchesTheReferenceAtEverySample)
     const auto [rate, blockSize] = GetParam();
     const double otherRate = rate == 44100.0 ? 48000.0 : 44100.0;
     double largest = 0.0;
+    float peak = 0.0f;
     for (const auto& kind : kickKinds)
     {
         const auto kick = makeKick(kind.ownRate ? rate : otherRate, kind.stereo);
@@ -164,16 +255,124 @@ TEST_P(SameSound, EngineMatchesTheReferenceAtEverySample)
             for (const float tune : tunes)
                 for (const float length : lengths)
                 {
-                    const double difference =
-                        largestDifference(rate, blockSize, kick, {shaping, tune, length});
-                    EXPECT_LE(difference, tolerance)
+                    const auto result = runSideBySide(rate, blockSize, kick, {shaping, tune, length});
+                    EXPECT_LE(result.largestDifference, tolerance)
                         << kind.name << ", " << shaping.name << ", TUNE " << tune << ", LENGTH " << length;
-                    largest = std::max(largest, difference);
+                    largest = std::max(largest, result.largestDifference);
+                    peak = std::max(peak, result.peak);
                 }
     }
+    // The louder runs reach the soft clip, so the table covers it too.
+    EXPECT_GT(peak, 0.9f);
     RecordProperty("largestDifference", juce::String(largest, 10).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, SameSound,
                          testing::Combine(testing::Values(44100.0, 48000.0, 96000.0),
                                           testing::Values(1, 7, 64, 512)));
+
+TEST(SameSoundUnits, EachUnitMatchesItsReferenceThroughBypassAndNonFiniteInput)
+{
+    checkUnitAgainstReference<TransientShaper, reference::TransientShaper>(
+        "transient", [](auto& unit, float amount) { unit.amount = amount; },
+        [](const TransientShaper& unit, const reference::TransientShaper& expected)
+        {
+            return sameValue(unit.fastEnvelope, expected.fastEnvelope) &&
+                   sameValue(unit.slowEnvelope, expected.slowEnvelope);
+        });
+    checkUnitAgainstReference<PunchProcessor, reference::PunchProcessor>(
+        "punch", [](auto& unit, float amount) { unit.amount = amount; },
+        [](const PunchProcessor& unit, const reference::PunchProcessor& expected)
+        { return unit.isReset == expected.isReset && sameValue(unit.lastGainDb, expected.lastGainDb); });
+    checkUnitAgainstReference<ToneTilt, reference::ToneTilt>(
+        "tone", [](auto& unit, float tone) { unit.tone = tone; },
+        [](const ToneTilt& unit, const reference::ToneTilt& expected)
+        { return unit.isReset == expected.isReset && sameValue(unit.lastTone, expected.lastTone); });
+}
+
+TEST(SameSoundUnits, DragOutRenderMatchesTheReference)
+{
+    struct Case
+    {
+        double kickRate;
+        Shaping shaping;
+        float tune, length, outputDb;
+    };
+    const Case cases[] = {{44100.0, shapings[4], -5.0f, 0.3f, 4.0f},
+                          {96000.0, shapings[4], 7.0f, 1.0f, 0.0f},
+                          {48000.0, shapings[0], 0.0f, 0.0f, -10.0f}};
+    for (const auto& c : cases)
+    {
+        const auto kick = makeKick(c.kickRate, true);
+        ZubAudioProcessor engine;
+        TestKicks::installKick(engine, kick);
+        setParameter(engine, ParameterIds::transient, c.shaping.transient);
+        setParameter(engine, ParameterIds::punch, c.shaping.punch);
+        setParameter(engine, ParameterIds::tone, c.shaping.tone);
+        setParameter(engine, ParameterIds::tune, c.tune);
+        setParameter(engine, ParameterIds::length, c.length);
+        setParameter(engine, ParameterIds::outputGain, c.outputDb);
+        juce::AudioBuffer<float> rendered;
+        double renderRate = 0.0;
+        ASSERT_TRUE(engine.renderProcessedKick(rendered, renderRate));
+
+        reference::Processor expected;
+        expected.prepare(c.kickRate, kick);
+        expected.parameters = {c.shaping.transient, c.shaping.punch, c.length,
+                               c.shaping.tone,      c.tune,          c.outputDb};
+        juce::AudioBuffer<float> expectedRender;
+        expected.renderProcessedKick(expectedRender);
+
+        EXPECT_EQ(renderRate, c.kickRate);
+        EXPECT_GT(rendered.getNumSamples(), 1000);
+        EXPECT_LE(largestDifference(rendered, expectedRender), tolerance) << c.kickRate;
+    }
+}
+
+TEST(SameSoundUnits, BypassedChainLeavesTheVoiceBitIdentical)
+{
+    constexpr double rate = 48000.0;
+    KickRecipe quiet;
+    quiet.lengthSeconds = 0.12;
+    quiet.level = 0.6;
+    const auto kick = TestKicks::makeSample(KickSynth::render(quiet, rate), rate);
+    const float length = 0.4f, tune = 5.0f;
+    for (const int blockSize : {7, 64})
+    {
+        ZubAudioProcessor engine;
+        engine.prepareToPlay(rate, blockSize);
+        TestKicks::installKick(engine, kick);
+        setParameter(engine, ParameterIds::length, length);
+        setParameter(engine, ParameterIds::tune, tune);
+
+        KickVoice voice;
+        voice.prepare(rate);
+        voice.sample = &kick;
+        voice.setLength(length);
+        voice.pitchRatio = std::pow(2.0, tune / 12.0);
+
+        const int hits[] = {10, 3000, 3100, 7000};
+        juce::AudioBuffer<float> played(2, blockSize), alone(2, blockSize);
+        for (int start = 0; start < 9600; start += blockSize)
+        {
+            juce::MidiBuffer midi;
+            alone.clear();
+            int rendered = 0;
+            for (const int hit : hits)
+                if (hit >= start && hit < start + blockSize)
+                {
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)127), hit - start);
+                    voice.render(alone, rendered, hit - start - rendered);
+                    rendered = hit - start;
+                    voice.trigger(127.0f * (1.0f / 127.0f)); // as the engine scales a velocity
+                }
+            voice.render(alone, rendered, blockSize - rendered);
+            engine.processBlock(played, midi);
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(std::memcmp(played.getReadPointer(c), alone.getReadPointer(c),
+                                      sizeof(float) * static_cast<size_t>(blockSize)),
+                          0)
+                    << "block at " << start << ", size " << blockSize;
+        }
+    }
+}
