@@ -3,13 +3,16 @@
 // speedup counter is the reference's time divided by the engine's, so it holds on any machine.
 #include "KickSynth.h"
 #include "engine/ParameterIds.h"
+#include "engine/SoftClip.h"
 #include "engine/ZubAudioProcessor.h"
 #include "reference/Processor.h"
+#include "reference/SoftClip.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
+#include <type_traits>
 
 namespace
 {
@@ -19,17 +22,23 @@ constexpr float transientAmount = 0.7f;
 constexpr float punchAmount = 0.7f;
 constexpr float toneAmount = 0.4f;
 constexpr float lengthKnob = 0.5f;
+constexpr float hotOutputDb = 6.0f;
 constexpr juce::uint8 velocity = 110;
 
-KickSample makeKick()
+// A two-second kick in two channels: the same samples in both, as a mono kick plays, or a
+// different right channel.
+KickSample makeKick(bool differentChannels = false)
 {
     KickRecipe recipe;
     recipe.lengthSeconds = 2.0;
-    const auto samples = KickSynth::render(recipe, rate);
+    const auto left = KickSynth::render(recipe, rate);
+    recipe.startHz = 210.0;
+    recipe.level = 0.7;
+    const auto right = differentChannels ? KickSynth::render(recipe, rate) : left;
     KickSample kick;
-    kick.buffer.setSize(2, static_cast<int>(samples.size()));
-    for (int c = 0; c < 2; ++c)
-        kick.buffer.copyFrom(c, 0, samples.data(), static_cast<int>(samples.size()));
+    kick.buffer.setSize(2, static_cast<int>(left.size()));
+    kick.buffer.copyFrom(0, 0, left.data(), static_cast<int>(left.size()));
+    kick.buffer.copyFrom(1, 0, right.data(), static_cast<int>(left.size()));
     kick.sampleRate = rate;
     return kick;
 }
@@ -73,12 +82,13 @@ void timeAgainstReference(benchmark::State& state, const Side& reference, const 
         static_cast<double>(referenceTime.count()) / static_cast<double>(engineTime.count());
 }
 
-// processBlock with TRANSIENT, PUNCH, LENGTH and TONE engaged and a hit every second.
+// processBlock with TRANSIENT, PUNCH, LENGTH and TONE engaged and a hit every second; the second
+// argument chooses a kick whose channels differ.
 void shapedBlock(benchmark::State& state)
 {
     const int blockSize = static_cast<int>(state.range(0));
     const int blocksPerHit = static_cast<int>(rate) / blockSize;
-    const auto kick = makeKick();
+    const auto kick = makeKick(state.range(1) != 0);
 
     ZubAudioProcessor engine;
     engine.prepareToPlay(rate, blockSize);
@@ -271,10 +281,90 @@ void tone(benchmark::State& state)
                              unit.process(block);
                          });
 }
+
+// The soft clip alone on the voice's output raised by 6 dB, so that its peaks are bent.
+void softClipping(benchmark::State& state)
+{
+    struct EngineClip
+    {
+        void prepare(double) {}
+    } engine;
+    struct ReferenceClip
+    {
+        void prepare(double) {}
+    } expected;
+    const float gain = juce::Decibels::decibelsToGain(hotOutputDb);
+    unitAgainstReference(state, engine, expected,
+                         [gain](auto& unit, juce::AudioBuffer<float>& block)
+                         {
+                             block.applyGain(gain);
+                             if constexpr (std::is_same_v<std::decay_t<decltype(unit)>, EngineClip>)
+                                 softClip(block);
+                             else
+                                 for (int c = 0; c < block.getNumChannels(); ++c)
+                                 {
+                                     float* x = block.getWritePointer(c);
+                                     for (int i = 0; i < block.getNumSamples(); ++i)
+                                         x[i] = reference::softClip(x[i]);
+                                 }
+                         });
+}
+
+// The whole effect chain on the voice's output: the three units, OUTPUT at +6 dB and the clip.
+void chain(benchmark::State& state)
+{
+    ZubAudioProcessor processor;
+    for (const auto& [id, value] :
+         {std::pair{ParameterIds::transient, transientAmount}, std::pair{ParameterIds::punch, punchAmount},
+          std::pair{ParameterIds::tone, toneAmount}})
+        processor.parameters.getRawParameterValue(id)->store(value);
+    reference::Processor referenceProcessor;
+    referenceProcessor.parameters.transient = transientAmount;
+    referenceProcessor.parameters.punch = punchAmount;
+    referenceProcessor.parameters.tone = toneAmount;
+
+    struct EngineChain
+    {
+        void prepare(double sampleRate)
+        {
+            transient.prepare(sampleRate);
+            punch.prepare(sampleRate);
+            tone.prepare(sampleRate);
+        }
+        TransientShaper transient;
+        PunchProcessor punch;
+        ToneTilt tone;
+    } engine;
+    struct ReferenceChain
+    {
+        void prepare(double sampleRate)
+        {
+            transient.prepare(sampleRate);
+            punch.prepare(sampleRate);
+            tone.prepare(sampleRate);
+        }
+        reference::TransientShaper transient;
+        reference::PunchProcessor punch;
+        reference::ToneTilt tone;
+    } expected;
+    const float gain = juce::Decibels::decibelsToGain(hotOutputDb);
+    unitAgainstReference(state, engine, expected,
+                         [&](auto& unit, juce::AudioBuffer<float>& block)
+                         {
+                             if constexpr (std::is_same_v<std::decay_t<decltype(unit)>, EngineChain>)
+                                 processor.applyEffectChain(block, unit.transient, unit.punch, unit.tone,
+                                                            gain, gain, 1.0f);
+                             else
+                                 referenceProcessor.applyEffectChain(block, unit.transient, unit.punch,
+                                                                     unit.tone, gain, gain, 1.0f);
+                         });
+}
 } // namespace
 
-BENCHMARK(shapedBlock)->Arg(64)->Arg(512);
+BENCHMARK(shapedBlock)->ArgNames({"block", "differentChannels"})->ArgsProduct({{64, 512}, {0, 1}});
 BENCHMARK(voice)->Arg(64)->Arg(512);
 BENCHMARK(transientShaper)->Arg(64)->Arg(512);
 BENCHMARK(punch)->Arg(64)->Arg(512);
 BENCHMARK(tone)->Arg(64)->Arg(512);
+BENCHMARK(softClipping)->Arg(64)->Arg(512);
+BENCHMARK(chain)->Arg(64)->Arg(512);

@@ -44,23 +44,31 @@ float lengthFactorToKnob(double factor)
     return std::clamp(k, static_cast<float>(kneeKnob), inverseKnobCeiling);
 }
 
-LengthEnvelope::Span LengthEnvelope::spanFor(int lengthSamples, double sampleRate) const
+namespace
 {
-    if (knob >= bypassKnob || lengthSamples <= 0)
+// Where the curve of one kick holds and how long it fades, in samples of the kick; `whole` when
+// LENGTH leaves the kick whole.
+struct Span
+{
+    bool whole = true;
+    double hold = 0.0;
+    double fade = 1.0;
+};
+
+Span spanOf(const LengthEnvelope& envelope, int lengthSamples, double sampleRate)
+{
+    if (envelope.knob >= bypassKnob || lengthSamples <= 0)
         return {};
 
     const double len = lengthSamples;
     const double hold = std::min(len * holdFraction, sampleRate * maxHoldSeconds);
-    const double fade = std::max(std::max(len - hold, 1.0) * factor, sampleRate * minFadeSeconds);
+    const double fade = std::max(std::max(len - hold, 1.0) * envelope.factor, sampleRate * minFadeSeconds);
     return {false, hold, fade};
 }
 
-namespace
-{
 // Without branches, so that the loop vectorises: the curve is also computed at or before the hold
 // and past the fade, and not used there.
-ZUB_VECTOR_CLONES void curveGains(const LengthEnvelope::Span& span, const double* positions, float* gains,
-                                  int count)
+ZUB_VECTOR_CLONES void curveGains(const Span& span, const double* positions, float* gains, int count)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -84,7 +92,7 @@ float LengthEnvelope::gainAt(double position, int lengthSamples, double sampleRa
 void LengthEnvelope::gainsAt(const double* positions, float* gains, int count, int lengthSamples,
                              double sampleRate) const
 {
-    const auto span = spanFor(lengthSamples, sampleRate);
+    const auto span = spanOf(*this, lengthSamples, sampleRate);
     if (span.whole)
         std::fill(gains, gains + count, 1.0f);
     else

@@ -1,4 +1,5 @@
 #include "SoftClip.h"
+
 #include "VectorClones.h"
 
 namespace

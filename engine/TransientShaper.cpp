@@ -1,4 +1,5 @@
 #include "TransientShaper.h"
+
 #include "VectorClones.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "SoftClip.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/DragExport.h"
 
@@ -17,16 +18,6 @@ constexpr float decibelFloor = -100.0f;
 constexpr float velocityScale = 1.0f / 127.0f;
 constexpr int allSoundOff = 120;
 constexpr int allNotesOff = 123;
-
-float softClip(float x)
-{
-    constexpr float threshold = 0.9f;
-    constexpr float knee = 1.0f - threshold;
-    const float magnitude = std::abs(x);
-    if (magnitude <= threshold)
-        return x;
-    return std::copysign(threshold + knee * std::tanh((magnitude - threshold) / knee), x);
-}
 } // namespace
 
 void Processor::prepare(double newSampleRate, const KickSample& kick)
