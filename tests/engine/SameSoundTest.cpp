@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 namespace
@@ -237,39 +238,39 @@ void checkUnitAgainstReference(const char* name, SetAmount&& setAmount, SameStat
     }
 }
 
-class SameSound : public testing::TestWithParam<std::tuple<double, int>>
+// Host rate, block size and the index of the kind of kick.
+class SameSound : public testing::TestWithParam<std::tuple<double, int, int>>
 {
 };
 } // namespace
 
 TEST_P(SameSound, EngineMatchesTheReferenceAtEverySample)
 {
-    const auto [rate, blockSize] = GetParam();
+    const auto [rate, blockSize, kickKind] = GetParam();
+    const auto& kind = kickKinds[kickKind];
     const double otherRate = rate == 44100.0 ? 48000.0 : 44100.0;
+    const auto kick = makeKick(kind.ownRate ? rate : otherRate, kind.stereo);
     double largest = 0.0;
     float peak = 0.0f;
-    for (const auto& kind : kickKinds)
-    {
-        const auto kick = makeKick(kind.ownRate ? rate : otherRate, kind.stereo);
-        for (const auto& shaping : shapings)
-            for (const float tune : tunes)
-                for (const float length : lengths)
-                {
-                    const auto result = runSideBySide(rate, blockSize, kick, {shaping, tune, length});
-                    EXPECT_LE(result.largestDifference, tolerance)
-                        << kind.name << ", " << shaping.name << ", TUNE " << tune << ", LENGTH " << length;
-                    largest = std::max(largest, result.largestDifference);
-                    peak = std::max(peak, result.peak);
-                }
-    }
+    for (const auto& shaping : shapings)
+        for (const float tune : tunes)
+            for (const float length : lengths)
+            {
+                const auto result = runSideBySide(rate, blockSize, kick, {shaping, tune, length});
+                EXPECT_LE(result.largestDifference, tolerance)
+                    << kind.name << ", " << shaping.name << ", TUNE " << tune << ", LENGTH " << length;
+                largest = std::max(largest, result.largestDifference);
+                peak = std::max(peak, result.peak);
+            }
     // The louder runs reach the soft clip, so the table covers it too.
     EXPECT_GT(peak, 0.9f);
     RecordProperty("largestDifference", juce::String(largest, 10).toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(RatesAndBlocks, SameSound,
+INSTANTIATE_TEST_SUITE_P(RatesBlocksAndKicks, SameSound,
                          testing::Combine(testing::Values(44100.0, 48000.0, 96000.0),
-                                          testing::Values(1, 7, 64, 512)));
+                                          testing::Values(1, 7, 64, 512),
+                                          testing::Range(0, static_cast<int>(std::size(kickKinds)))));
 
 TEST(SameSoundUnits, EachUnitMatchesItsReferenceThroughBypassAndNonFiniteInput)
 {
