@@ -11,30 +11,6 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int changes = 200;
 
-juce::File writeKick(const juce::String& name, double settledHz)
-{
-    KickRecipe recipe;
-    recipe.settledHz = settledHz;
-    recipe.lengthSeconds = 0.3;
-    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                          .getChildFile("kicks")
-                          .getChildFile(name);
-    EXPECT_TRUE(TestKicks::writeWav(file, KickSynth::render(recipe, rate), rate));
-    return file;
-}
-
-juce::MemoryBlock saveState(ZubAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation(blob);
-    return blob;
-}
-
-void restore(ZubAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-}
-
 // What is wrong with one saved blob, or the empty string when it is a whole state of a real kick.
 juce::String faultOf(const juce::MemoryBlock& blob, const juce::StringArray& kicks)
 {
@@ -56,12 +32,12 @@ juce::String faultOf(const juce::MemoryBlock& blob, const juce::StringArray& kic
 // settings. Every blob it gets must be a whole state that names a kick that was really loaded.
 TEST(ConcurrentStateSave, SavesFromAHostThreadAreWholeWhileTheWindowChangesKicksAndSettings)
 {
-    const juce::StringArray kicks{writeKick("One.wav", 45.0).getFullPathName(),
-                                  writeKick("Two.wav", 55.0).getFullPathName(),
-                                  writeKick("Three.wav", 65.0).getFullPathName()};
+    const juce::StringArray kicks{TestKicks::writeKickInHome("One.wav", 45.0).getFullPathName(),
+                                  TestKicks::writeKickInHome("Two.wav", 55.0).getFullPathName(),
+                                  TestKicks::writeKickInHome("Three.wav", 65.0).getFullPathName()};
     ZubAudioProcessor processor;
     ASSERT_TRUE(processor.loadSample(juce::File(kicks[0])));
-    const auto firstKickState = saveState(processor);
+    const auto firstKickState = TestKicks::saveState(processor);
 
     std::atomic<bool> stop{false};
     std::atomic<bool> hostMayRestore{false};
@@ -72,12 +48,12 @@ TEST(ConcurrentStateSave, SavesFromAHostThreadAreWholeWhileTheWindowChangesKicks
         {
             while (!stop.load())
             {
-                if (const auto fault = faultOf(saveState(processor), kicks); fault.isNotEmpty())
+                if (const auto fault = faultOf(TestKicks::saveState(processor), kicks); fault.isNotEmpty())
                     faults.addIfNotAlreadyThere(fault);
                 ++saves;
                 // At most one restore per change, so their posts never pile up.
                 if (hostMayRestore.exchange(false))
-                    restore(processor, firstKickState);
+                    TestKicks::restoreState(processor, firstKickState);
             }
         });
 
@@ -98,7 +74,7 @@ TEST(ConcurrentStateSave, SavesFromAHostThreadAreWholeWhileTheWindowChangesKicks
             processor.redo();
         }
         if (i % 10 == 0)
-            restore(processor, firstKickState);
+            TestKicks::restoreState(processor, firstKickState);
         if (i % 3 == 0)
             hostMayRestore.store(true);
         // Delivers the host thread's restores, which the message thread applies.

@@ -1,10 +1,10 @@
 #include "engine/KickLibrary.h"
+#include "support/AudioThread.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 namespace
@@ -103,40 +103,17 @@ TEST_F(KickLoadingTest, LoadingSilencesTheOldKickAndTheNextNotePlaysTheNewOne)
 
 TEST_F(KickLoadingTest, LoadingWhileAudioRunsNeverGlitches)
 {
-    std::atomic<bool> running{true};
+    // Each kick is a constant level; anything louder than the loud one is a torn read.
     std::atomic<int> bad{0};
-    std::atomic<int> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, block);
-            juce::MidiBuffer midi;
-            midi.ensureSize(4096);
-            while (running.load())
-            {
-                midi.clear();
-                if (blocks.load() % 8 == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 17);
-                processor.processBlock(buffer, midi);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < block; ++i)
-                    {
-                        const float s = buffer.getSample(c, i);
-                        // Each kick is a constant level; anything else is a torn read.
-                        if (!std::isfinite(s) || std::abs(s) > 0.65f)
-                            ++bad;
-                    }
-                ++blocks;
-            }
-        });
+    AudioThread audio(processor, block,
+                      {AudioThread::noteEvery(8, 17, 127), AudioThread::countSamplesBeyond(0.65f, bad)});
 
     int loads = 0;
     for (int i = 0; i < 40; ++i)
         loads += processor.loadSample(i % 2 == 0 ? loud : quiet) ? 1 : 0;
-    while (blocks.load() < 200)
+    while (audio.blocksRendered() < 200)
         std::this_thread::yield();
-    running = false;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ(loads, 40);
     EXPECT_EQ(bad.load(), 0);

@@ -17,28 +17,6 @@ juce::File home()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
-juce::File writeKick(const juce::String& name, double settledHz = 50.0)
-{
-    KickRecipe recipe;
-    recipe.settledHz = settledHz;
-    recipe.lengthSeconds = 0.3;
-    const auto file = home().getChildFile("kicks").getChildFile(name);
-    EXPECT_TRUE(TestKicks::writeWav(file, KickSynth::render(recipe, rate), rate));
-    return file;
-}
-
-juce::MemoryBlock saveState(ZubAudioProcessor& processor)
-{
-    juce::MemoryBlock blob;
-    processor.getStateInformation(blob);
-    return blob;
-}
-
-void restore(ZubAudioProcessor& processor, const juce::MemoryBlock& blob)
-{
-    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-}
-
 std::unique_ptr<juce::XmlElement> xmlOf(const juce::MemoryBlock& blob)
 {
     return juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
@@ -100,7 +78,7 @@ struct Restorable
         EXPECT_EQ(notifications, 0);
     }
 
-    juce::File kick = writeKick("Loaded.wav");
+    juce::File kick = TestKicks::writeKickInHome("Loaded.wav");
     ZubAudioProcessor processor;
     int notifications = 0;
 };
@@ -110,7 +88,7 @@ juce::MemoryBlock stateWithSamplePath(const juce::String& samplePath)
 {
     ZubAudioProcessor source;
     source.setParameterValue(ParameterIds::tone, 0.4f);
-    auto xml = xmlOf(saveState(source));
+    auto xml = xmlOf(TestKicks::saveState(source));
     xml->setAttribute("samplePath", samplePath);
     return blobOf(*xml);
 }
@@ -118,7 +96,7 @@ juce::MemoryBlock stateWithSamplePath(const juce::String& samplePath)
 
 TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
 {
-    const auto kick = writeKick("Deep Kick 3.wav");
+    const auto kick = TestKicks::writeKickInHome("Deep Kick 3.wav");
     ZubAudioProcessor source;
     ASSERT_TRUE(source.loadSample(kick));
     source.setParameterValue(ParameterIds::transient, 0.25f);
@@ -130,11 +108,11 @@ TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
     source.uiScale = 0.75f;
     source.uiDarkMode = true;
     source.showTooltips = false;
-    const auto saved = saveState(source);
+    const auto saved = TestKicks::saveState(source);
 
     ZubAudioProcessor target;
     target.pushUndoStep();
-    restore(target, saved);
+    TestKicks::restoreState(target, saved);
 
     for (const auto* id : {ParameterIds::transient, ParameterIds::punch, ParameterIds::length,
                            ParameterIds::tone, ParameterIds::tune, ParameterIds::outputGain})
@@ -148,20 +126,20 @@ TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
     EXPECT_FALSE(target.undo());
 
     // Hosts compare blobs: saving what was restored, once or twice, gives the same bytes.
-    EXPECT_EQ(saveState(target), saved);
-    restore(target, saved);
-    restore(target, saved);
-    EXPECT_EQ(saveState(target), saved);
+    EXPECT_EQ(TestKicks::saveState(target), saved);
+    TestKicks::restoreState(target, saved);
+    TestKicks::restoreState(target, saved);
+    EXPECT_EQ(TestKicks::saveState(target), saved);
 }
 
 TEST(PluginState, BlobHasTheFrameworkHeaderAndTheEngineAttributesInOrder)
 {
-    const auto kick = writeKick("Layout.wav");
+    const auto kick = TestKicks::writeKickInHome("Layout.wav");
     ZubAudioProcessor processor;
     ASSERT_TRUE(processor.loadSample(kick));
     processor.uiScale = 0.75f;
     processor.showTooltips = false;
-    const auto blob = saveState(processor);
+    const auto blob = TestKicks::saveState(processor);
     const auto* bytes = static_cast<const juce::uint8*>(blob.getData());
     const auto size = static_cast<int>(blob.getSize());
 
@@ -198,7 +176,7 @@ TEST(PluginState, BlobHasTheFrameworkHeaderAndTheEngineAttributesInOrder)
 
     // Without a kick there is no "samplePath"; a full scale is written "1.0".
     ZubAudioProcessor empty;
-    const auto bare = xmlOf(saveState(empty));
+    const auto bare = xmlOf(TestKicks::saveState(empty));
     EXPECT_FALSE(bare->hasAttribute("samplePath"));
     EXPECT_EQ(bare->getStringAttribute("uiScale"), "1.0");
     EXPECT_EQ(bare->getStringAttribute("showTooltips"), "1");
@@ -259,12 +237,12 @@ TEST(PluginState, RestoresTheMigratedLengthAndKeepsOnlyTheFirstOfRepeatedIds)
                 "<PARAM id=\"lengthAmount\" value=\"0.1\"/><PARAM id=\"toneAmount\" value=\"-1\"/>"
                 "</PARAMETERS>");
     ZubAudioProcessor processor;
-    restore(processor, blob);
+    TestKicks::restoreState(processor, blob);
     EXPECT_NEAR(raw(processor, ParameterIds::length), lengthFactorToKnob(1.0), 1e-6);
     EXPECT_NEAR(raw(processor, ParameterIds::length), 0.4847, 1e-4);
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.25f);
 
-    const auto saved = xmlOf(saveState(processor));
+    const auto saved = xmlOf(TestKicks::saveState(processor));
     int lengths = 0;
     for (auto* param : saved->getChildIterator())
         lengths += param->getStringAttribute("id") == ParameterIds::length ? 1 : 0;
@@ -321,10 +299,10 @@ TEST(PluginState, IgnoresBlobsThatAreNotStates)
 
 TEST(PluginState, LoadsOnlyAnAbsolutePathToARegularKickFile)
 {
-    const auto other = writeKick("Other.wav", 60.0);
+    const auto other = TestKicks::writeKickInHome("Other.wav", 60.0);
     const auto folder = home().getChildFile("kicks");
     ASSERT_TRUE(home().setAsCurrentWorkingDirectory());
-    const auto relative = writeKick("../Relative.wav");
+    const auto relative = TestKicks::writeKickInHome("../Relative.wav");
     const auto fifo = folder.getChildFile("Pipe.wav");
     ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto notAudio = folder.getChildFile("Text.wav");
@@ -344,16 +322,17 @@ TEST(PluginState, LoadsOnlyAnAbsolutePathToARegularKickFile)
     {
         SCOPED_TRACE(path);
         Restorable r;
-        restore(r.processor, stateWithSamplePath(path));
+        TestKicks::restoreState(r.processor, stateWithSamplePath(path));
         TestKicks::pumpMessages(20);
         EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::tone), 0.4f);
         EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
         EXPECT_EQ(r.processor.sample.name, r.kick.getFileName());
-        EXPECT_EQ(xmlOf(saveState(r.processor))->getStringAttribute("samplePath"), r.kick.getFullPathName());
+        EXPECT_EQ(xmlOf(TestKicks::saveState(r.processor))->getStringAttribute("samplePath"),
+                  r.kick.getFullPathName());
     }
 
     Restorable r;
-    restore(r.processor, stateWithSamplePath(other.getFullPathName()));
+    TestKicks::restoreState(r.processor, stateWithSamplePath(other.getFullPathName()));
     EXPECT_EQ(r.processor.currentSamplePath, other.getFullPathName());
     EXPECT_EQ(r.processor.sample.name, "Other.wav");
     EXPECT_TRUE(relative.existsAsFile());
@@ -371,7 +350,7 @@ TEST(PluginState, NonFiniteValuesRestoreAsDefaults)
                               "</PARAMETERS>");
     Restorable r;
     r.processor.setParameterValue(ParameterIds::length, 0.3f);
-    restore(r.processor, blob);
+    TestKicks::restoreState(r.processor, blob);
 
     EXPECT_EQ(raw(r.processor, ParameterIds::transient), 0.0f);
     EXPECT_EQ(raw(r.processor, ParameterIds::punch), 0.0f);
@@ -382,7 +361,8 @@ TEST(PluginState, NonFiniteValuesRestoreAsDefaults)
 
     // An old state with a "nan" LENGTH is not migrated into a number either.
     r.processor.setParameterValue(ParameterIds::length, 0.3f);
-    restore(r.processor, rawBlob("<PARAMETERS><PARAM id=\"lengthAmount\" value=\"nan\"/></PARAMETERS>"));
+    TestKicks::restoreState(r.processor,
+                            rawBlob("<PARAMETERS><PARAM id=\"lengthAmount\" value=\"nan\"/></PARAMETERS>"));
     EXPECT_EQ(raw(r.processor, ParameterIds::length), 1.0f);
 
     r.processor.prepareToPlay(rate, 512);
@@ -397,14 +377,14 @@ TEST(PluginState, NonFiniteValuesRestoreAsDefaults)
 TEST(PluginState, RestoresOnlyTheSettingsTheBlobCarries)
 {
     ZubAudioProcessor source;
-    auto xml = xmlOf(saveState(source));
+    auto xml = xmlOf(TestKicks::saveState(source));
     xml->removeAttribute("uiDarkMode");
     xml->setAttribute("uiScale", "0.8");
     xml->setAttribute("showTooltips", "");
 
     Restorable r;
     r.processor.showTooltips = true;
-    restore(r.processor, blobOf(*xml));
+    TestKicks::restoreState(r.processor, blobOf(*xml));
     EXPECT_TRUE(r.processor.uiDarkMode);
     EXPECT_FLOAT_EQ(r.processor.uiScale, 1.0f);
     EXPECT_FALSE(r.processor.showTooltips);
@@ -417,10 +397,10 @@ TEST(PluginState, RestoresOnlyTheSettingsTheBlobCarries)
 TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
 {
     ZubAudioProcessor source;
-    const auto blob = saveState(source);
+    const auto blob = TestKicks::saveState(source);
 
     Restorable r;
-    restore(r.processor, blob);
+    TestKicks::restoreState(r.processor, blob);
     EXPECT_EQ(r.notifications, 0);
     TestKicks::pumpMessages(50);
     EXPECT_EQ(r.notifications, 1);
@@ -428,7 +408,7 @@ TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
     int lateNotifications = 0;
     auto doomed = std::make_unique<ZubAudioProcessor>();
     doomed->onStateRestored = [&lateNotifications] { ++lateNotifications; };
-    restore(*doomed, blob);
+    TestKicks::restoreState(*doomed, blob);
     doomed.reset();
     TestKicks::pumpMessages(50);
     EXPECT_EQ(lateNotifications, 0);
@@ -436,12 +416,12 @@ TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
 
 TEST(PluginState, ARestoreFromAHostThreadSwapsTheKickOnTheMessageThread)
 {
-    const auto next = writeKick("Next.wav", 70.0);
+    const auto next = TestKicks::writeKickInHome("Next.wav", 70.0);
     ZubAudioProcessor source;
     ASSERT_TRUE(source.loadSample(next));
     source.setParameterValue(ParameterIds::punch, 0.7f);
     source.uiDarkMode = true;
-    const auto blob = saveState(source);
+    const auto blob = TestKicks::saveState(source);
 
     Restorable r;
     r.processor.uiDarkMode = false;
@@ -449,7 +429,7 @@ TEST(PluginState, ARestoreFromAHostThreadSwapsTheKickOnTheMessageThread)
     std::thread host(
         [&]
         {
-            restore(r.processor, blob);
+            TestKicks::restoreState(r.processor, blob);
             r.processor.getStateInformation(savedRightAfter);
         });
     host.join();
@@ -468,5 +448,5 @@ TEST(PluginState, ARestoreFromAHostThreadSwapsTheKickOnTheMessageThread)
     EXPECT_TRUE(r.processor.uiDarkMode);
     EXPECT_TRUE(r.processor.undoStack.empty());
     EXPECT_EQ(r.notifications, 1);
-    EXPECT_EQ(saveState(r.processor), blob);
+    EXPECT_EQ(TestKicks::saveState(r.processor), blob);
 }

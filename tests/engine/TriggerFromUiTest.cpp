@@ -1,3 +1,4 @@
+#include "support/AudioThread.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -19,35 +20,27 @@ TEST(TriggerFromUi, PlaysThroughTheKeyboardStateWhileTheAudioThreadRuns)
     processor.prepareToPlay(rate, block);
     TestKicks::installKick(processor, TestKicks::makeSample(std::vector<float>(4410, 0.5f), rate));
 
-    std::atomic<bool> running{true};
     std::atomic<int> heardVelocity{0};
     std::atomic<float> loudest{0.0f};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, block);
-            juce::MidiBuffer midi;
-            midi.ensureSize(4096);
-            while (running.load())
-            {
-                midi.clear();
-                processor.processBlock(buffer, midi);
-                for (const auto event : midi)
-                {
-                    const auto message = event.getMessage();
-                    if (message.isNoteOn() && message.getNoteNumber() == 60 && message.getChannel() == 1)
-                        heardVelocity.store(message.getVelocity());
-                }
-                loudest.store(std::max(loudest.load(), buffer.getMagnitude(0, 0, block)));
-            }
-        });
+    AudioThread audio(processor, block,
+                      {{},
+                       [&](const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+                       {
+                           for (const auto event : midi)
+                           {
+                               const auto message = event.getMessage();
+                               if (message.isNoteOn() && message.getNoteNumber() == 60 &&
+                                   message.getChannel() == 1)
+                                   heardVelocity.store(message.getVelocity());
+                           }
+                           loudest.store(std::max(loudest.load(), buffer.getMagnitude(0, 0, block)));
+                       }});
 
     processor.triggerFromUi(static_cast<float>(velocity) / 127.0f);
     const auto start = juce::Time::getMillisecondCounter();
     while (loudest.load() == 0.0f && juce::Time::getMillisecondCounter() - start < waitMs)
         std::this_thread::yield();
-    running.store(false);
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ(heardVelocity.load(), velocity);
     EXPECT_GT(loudest.load(), 0.1f);

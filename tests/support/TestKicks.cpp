@@ -1,5 +1,7 @@
 #include "TestKicks.h"
 
+#include <gtest/gtest.h>
+
 namespace TestKicks
 {
 KickSample makeSample(const std::vector<float>& samples, double rate, const juce::String& name)
@@ -61,5 +63,29 @@ juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSample
 void pumpMessages(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+juce::File writeKickInHome(const juce::String& name, double settledHz)
+{
+    constexpr double rate = 44100.0;
+    KickRecipe recipe;
+    recipe.settledHz = settledHz;
+    recipe.lengthSeconds = 0.3;
+    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                          .getChildFile("kicks")
+                          .getChildFile(name);
+    EXPECT_TRUE(writeWav(file, KickSynth::render(recipe, rate), rate));
+    return file;
+}
+
+juce::MemoryBlock saveState(ZubAudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation(blob);
+    return blob;
+}
+
+void restoreState(ZubAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
 }
 } // namespace TestKicks

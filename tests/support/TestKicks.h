@@ -26,6 +26,13 @@ bool writeWav(const juce::File& file, const std::vector<float>& left, double rat
 juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples,
                                      const juce::MidiBuffer& midi = {}, int channels = 2);
 
+// A 0.3 s kick from the synth, written as "kicks/<name>" in the home folder.
+juce::File writeKickInHome(const juce::String& name, double settledHz = 50.0);
+
+// The processor's state blob, and a restore from one.
+juce::MemoryBlock saveState(ZubAudioProcessor& processor);
+void restoreState(ZubAudioProcessor& processor, const juce::MemoryBlock& blob);
+
 // Delivers pending message-thread posts and timers for the given time.
 void pumpMessages(int milliseconds);
 } // namespace TestKicks

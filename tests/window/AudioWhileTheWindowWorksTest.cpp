@@ -1,11 +1,10 @@
 // The audio thread renders while the window does everything it does on the message thread.
 #include "WindowFixture.h"
 #include "engine/ParameterIds.h"
+#include "support/AudioThread.h"
 #include "support/MouseEventBuilder.h"
 
 #include <atomic>
-#include <cmath>
-#include <thread>
 
 namespace
 {
@@ -26,28 +25,10 @@ TEST_F(AudioWhileTheWindowWorksTest, EveryBlockStaysWholeWhileTheWindowChangesKi
     c.startExternalDrag = [](const juce::File&) { return true; };
     processor->prepareToPlay(rate, block);
 
-    std::atomic<bool> running{true};
-    std::atomic<int> blocks{0};
     std::atomic<int> torn{0};
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, block);
-            juce::MidiBuffer midi;
-            midi.ensureSize(4096);
-            while (running.load())
-            {
-                midi.clear();
-                if (blocks.load() % blocksPerNote == 0)
-                    midi.addEvent(juce::MidiMessage::noteOn(1, 36, static_cast<juce::uint8>(100)), 31);
-                processor->processBlock(buffer, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < block; ++i)
-                        if (const float s = buffer.getSample(ch, i); !std::isfinite(s) || std::abs(s) > 1.0f)
-                            ++torn;
-                ++blocks;
-            }
-        });
+    AudioThread audio(
+        *processor, block,
+        {AudioThread::noteEvery(blocksPerNote, 31, 100), AudioThread::countSamplesBeyond(1.0f, torn)});
 
     auto& random = juce::Random::getSystemRandom();
     const auto centre = c.waveform.getLocalBounds().getCentre();
@@ -76,9 +57,8 @@ TEST_F(AudioWhileTheWindowWorksTest, EveryBlockStaysWholeWhileTheWindowChangesKi
         TestKicks::pumpMessages(1);
     }
 
-    const int blocksDuringWork = blocks.load();
-    running = false;
-    audio.join();
+    const int blocksDuringWork = audio.blocksRendered();
+    audio.stop();
 
     EXPECT_GT(blocksDuringWork, rounds) << "the audio thread ran all the while";
     EXPECT_EQ(torn.load(), 0);

@@ -1,17 +1,11 @@
 #include "WindowFixture.h"
 #include "kit/Palette.h"
+#include "support/ColourDistance.h"
 
 using orv::Palette;
 
 namespace
 {
-// Largest channel difference between two colours.
-int distance(juce::Colour a, juce::Colour b)
-{
-    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                     std::abs(a.getBlue() - b.getBlue())});
-}
-
 // The grain overlay shifts every pixel a little towards its warm grey.
 constexpr int grainTolerance = 6;
 
@@ -44,11 +38,12 @@ TEST_F(PanelPaintingTest, EachThemePaintsItsOwnColours)
             EXPECT_GT(ground.getBrightness(), 0.65f) << ground.toDisplayString(false);
 
         const auto fill = Palette::panelFill.forTheme(dark);
-        EXPECT_LE(distance(image.getPixelAt(nameBoxInside.x, nameBoxInside.y), fill), grainTolerance);
-        EXPECT_LE(distance(image.getPixelAt(outputPanelInside.x, outputPanelInside.y), fill), grainTolerance);
-        EXPECT_LE(
-            distance(image.getPixelAt(tuneThumbCentre.x, tuneThumbCentre.y), Palette::accent.forTheme(dark)),
-            grainTolerance);
+        EXPECT_LE(colourDistance(image.getPixelAt(nameBoxInside.x, nameBoxInside.y), fill), grainTolerance);
+        EXPECT_LE(colourDistance(image.getPixelAt(outputPanelInside.x, outputPanelInside.y), fill),
+                  grainTolerance);
+        EXPECT_LE(colourDistance(image.getPixelAt(tuneThumbCentre.x, tuneThumbCentre.y),
+                                 Palette::accent.forTheme(dark)),
+                  grainTolerance);
         editor.reset();
     }
 }
@@ -60,8 +55,8 @@ TEST_F(PanelPaintingTest, SwitchingTheThemeRepaintsInTheOtherColours)
     editor->setDarkMode(true);
     const auto after = renderPanel().getPixelAt(nameBoxInside.x, nameBoxInside.y);
 
-    EXPECT_LE(distance(before, Palette::panelFill.forTheme(false)), grainTolerance);
-    EXPECT_LE(distance(after, Palette::panelFill.forTheme(true)), grainTolerance);
+    EXPECT_LE(colourDistance(before, Palette::panelFill.forTheme(false)), grainTolerance);
+    EXPECT_LE(colourDistance(after, Palette::panelFill.forTheme(true)), grainTolerance);
     EXPECT_EQ(content().knobs[0]->caption.findColour(juce::Label::textColourId),
               Palette::titleText.forTheme(true));
     EXPECT_EQ(content().outputSlider.findColour(juce::Slider::thumbColourId), Palette::text.forTheme(true));
@@ -74,8 +69,8 @@ TEST_F(PanelPaintingTest, ArrowsDimAndStarHidesWithoutKicks)
     const auto dimArrow = empty.getPixelAt(previousArrowInside.x, previousArrowInside.y);
     const auto fill = Palette::panelFill.forTheme(false);
     const auto dimmed = fill.interpolatedWith(Palette::mutedText.forTheme(false), 0x4c / 255.0f);
-    EXPECT_LE(distance(dimArrow, dimmed), grainTolerance) << dimArrow.toDisplayString(false);
-    EXPECT_LE(distance(empty.getPixelAt(starCentre.x, starCentre.y), fill), grainTolerance)
+    EXPECT_LE(colourDistance(dimArrow, dimmed), grainTolerance) << dimArrow.toDisplayString(false);
+    EXPECT_LE(colourDistance(empty.getPixelAt(starCentre.x, starCentre.y), fill), grainTolerance)
         << "no kick, no star";
 
     const auto kick = writeUserKick("Alpha.wav");
@@ -83,10 +78,10 @@ TEST_F(PanelPaintingTest, ArrowsDimAndStarHidesWithoutKicks)
     content().selectKick(kick);
     content().toggleFavourite();
     const auto loaded = renderPanel();
-    EXPECT_LE(distance(loaded.getPixelAt(previousArrowInside.x, previousArrowInside.y),
-                       Palette::mutedText.forTheme(false)),
+    EXPECT_LE(colourDistance(loaded.getPixelAt(previousArrowInside.x, previousArrowInside.y),
+                             Palette::mutedText.forTheme(false)),
               grainTolerance);
-    EXPECT_LE(distance(loaded.getPixelAt(starCentre.x, starCentre.y), Palette::accent.forTheme(false)),
+    EXPECT_LE(colourDistance(loaded.getPixelAt(starCentre.x, starCentre.y), Palette::accent.forTheme(false)),
               grainTolerance)
         << "a favourite shows a filled star";
 }
@@ -101,20 +96,20 @@ TEST_F(PanelPaintingTest, DropVeilCoversEverythingAndHidesTheToast)
     const auto plain = renderPanel();
     const auto fill = Palette::panelFill.forTheme(true);
     const auto line = plain.getPixelAt(padCentreLine.x, padCentreLine.y);
-    ASSERT_GT(distance(line, fill), 12) << "the pad's centre line shows without a toast";
+    ASSERT_GT(colourDistance(line, fill), 12) << "the pad's centre line shows without a toast";
 
     c.statusMessage = "Nothing added";
     const auto withToast = renderPanel();
-    EXPECT_LE(distance(withToast.getPixelAt(padCentreLine.x, padCentreLine.y), fill), grainTolerance)
+    EXPECT_LE(colourDistance(withToast.getPixelAt(padCentreLine.x, padCentreLine.y), fill), grainTolerance)
         << "the toast covers the pad";
 
     c.isDragHovering = true;
     const auto dragging = renderPanel();
-    EXPECT_LE(distance(dragging.getPixelAt(dropFrame.x, dropFrame.y), Palette::accent.forTheme(true)),
+    EXPECT_LE(colourDistance(dragging.getPixelAt(dropFrame.x, dropFrame.y), Palette::accent.forTheme(true)),
               grainTolerance)
         << "accent frame";
-    EXPECT_LE(distance(dragging.getPixelAt(padCentreLine.x, padCentreLine.y),
-                       line.interpolatedWith(fill, 0x8c / 255.0f)),
+    EXPECT_LE(colourDistance(dragging.getPixelAt(padCentreLine.x, padCentreLine.y),
+                             line.interpolatedWith(fill, 0x8c / 255.0f)),
               2)
         << "veil instead of the toast";
 }
@@ -158,7 +153,7 @@ TEST_F(PanelPaintingTest, FaintGrainLiesOverTheChildrenAtBothSizes)
         for (int y = 0; y < bare.getHeight(); ++y)
             for (int x = 0; x < bare.getWidth(); ++x)
             {
-                const int d = distance(bare.getPixelAt(x, y), grained.getPixelAt(x, y));
+                const int d = colourDistance(bare.getPixelAt(x, y), grained.getPixelAt(x, y));
                 changed += d > 0 ? 1 : 0;
                 largest = std::max(largest, d);
             }
@@ -192,7 +187,7 @@ TEST_F(PanelPaintingTest, GearTeethAreSolidWithTheBodyAndItsHoleStaysOpen)
         const auto hole = image.getPixelAt(c.hole.x, c.hole.y);
 
         for (const auto& root : {c.upperRoot, c.leftRoot})
-            EXPECT_LE(distance(image.getPixelAt(root.x, root.y), body), grainTolerance)
+            EXPECT_LE(colourDistance(image.getPixelAt(root.x, root.y), body), grainTolerance)
                 << root.toString() << " is as solid as the body";
         EXPECT_GT(hole.getBrightness(), 0.65f) << "the light ground shows through the hole";
         EXPECT_LT(body.getBrightness(), 0.55f) << body.toDisplayString(false);

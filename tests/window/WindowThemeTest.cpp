@@ -1,4 +1,5 @@
 #include "kit/Palette.h"
+#include "support/ColourDistance.h"
 #include "window/ZubAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@ using orv::Palette;
 
 namespace
 {
-// Largest channel difference between two colours.
-int distance(juce::Colour a, juce::Colour b)
-{
-    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                     std::abs(a.getBlue() - b.getBlue())});
-}
-
 // The grain overlay shifts every pixel of the panel a little towards its warm grey.
 constexpr int grainTolerance = 6;
 constexpr int glyphTolerance = 24;
@@ -78,12 +72,13 @@ void expectPanelIn(const juce::Image& image, bool dark)
         else
             EXPECT_GT(pixel.getBrightness(), 0.65f) << spot.toString() << " " << pixel.toDisplayString(false);
     }
-    EXPECT_LE(distance(image.getPixelAt(nameBoxInside.x, nameBoxInside.y), Palette::panelFill.forTheme(dark)),
-              grainTolerance);
+    EXPECT_LE(
+        colourDistance(image.getPixelAt(nameBoxInside.x, nameBoxInside.y), Palette::panelFill.forTheme(dark)),
+        grainTolerance);
 
     // The TRANSIENT caption: in its theme's title colour, and standing out from the ground beside it.
     const auto caption = mostTextLikePixel(image, transientCaption, dark);
-    EXPECT_LE(distance(caption, Palette::titleText.forTheme(dark)), glyphTolerance)
+    EXPECT_LE(colourDistance(caption, Palette::titleText.forTheme(dark)), glyphTolerance)
         << caption.toDisplayString(false);
     EXPECT_GT(std::abs(caption.getBrightness() -
                        image.getPixelAt(besideCaption.x, besideCaption.y).getBrightness()),
