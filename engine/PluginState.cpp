@@ -18,9 +18,10 @@ constexpr int headerBytes = 8;
 const BoundedXmlReader::Limits blobLimits{1 << 20, 8, 512, 1024};
 
 const juce::Identifier samplePathAttribute{"samplePath"};
-const juce::Identifier uiScaleAttribute{"uiScale"};
-const juce::Identifier uiDarkModeAttribute{"uiDarkMode"};
-const juce::Identifier showTooltipsAttribute{"showTooltips"};
+// The blob carries the interface settings under the names "ui.xml" gives them.
+const juce::Identifier uiScaleAttribute{UiSettings::scaleAttribute};
+const juce::Identifier uiDarkModeAttribute{UiSettings::darkModeAttribute};
+const juce::Identifier showTooltipsAttribute{UiSettings::tooltipsAttribute};
 const juce::Identifier lengthCurveAttribute{"lengthCurve"};
 const juce::Identifier parameterTag{"PARAM"};
 const juce::Identifier idAttribute{"id"};
