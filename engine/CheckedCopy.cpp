@@ -170,6 +170,30 @@ bool CheckedCopy::write(const juce::File& target, const void* data, size_t size)
     return out.isOpen() && out.append(static_cast<const char*>(data), size) && out.finish(false);
 }
 
+bool CheckedCopy::replace(const juce::File& target, const void* data, size_t size)
+{
+    // A name of its own beside the target, so that the rename stays on one file system.
+    const auto temporary =
+        target.getSiblingFile(target.getFileName() + ".new-" +
+                              juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
+    {
+        NewFile out(temporary);
+        if (!out.isOpen() || !out.append(static_cast<const char*>(data), size) || !out.finish(true))
+            return false;
+    }
+    if (::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+    ::unlink(temporary.getFullPathName().toRawUTF8());
+    return false;
+}
+
+bool CheckedCopy::replaceWithXml(const juce::File& target, const juce::XmlElement& xml)
+{
+    juce::MemoryOutputStream text;
+    xml.writeTo(text);
+    return replace(target, text.getData(), text.getDataSize());
+}
+
 bool CheckedCopy::move(const juce::File& source, const juce::File& target)
 {
     const auto from = source.getFullPathName();

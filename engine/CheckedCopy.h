@@ -2,11 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// Every copy of a user's file, and every kick file we write, goes through here, because the
-// framework's copies and streams report a cut-off file on a full disk as a success. A target is
-// created exclusively, so an existing file is never replaced; every write is checked, the file is
-// closed with its result checked and its size compared, and on any failure the target is deleted
-// again.
+// Every copy of a user's file, and every file we write, goes through here, because the
+// framework's copies and streams report a cut-off file on a full disk as a success. Every file is
+// created exclusively, so an existing one is never written over; every write is checked, the file
+// is closed with its result checked and its size compared, and on any failure it is deleted again.
 class CheckedCopy
 {
 public:
@@ -17,6 +16,13 @@ public:
 
     // Writes the bytes as a new file; true only when every one of them was written.
     static bool write(const juce::File& target, const void* data, size_t size);
+
+    // Replaces the target's contents as one step: the bytes go whole into a new file beside it,
+    // which is then renamed over it, so a failed write leaves the old file as it was.
+    static bool replace(const juce::File& target, const void* data, size_t size);
+
+    // The same for a document, laid out as the framework's XML writer lays it out.
+    static bool replaceWithXml(const juce::File& target, const juce::XmlElement& xml);
 
     // Renames the file, never over an existing target; across file systems a checked copy, synced
     // to the disk, and then the deletion of the original. False, with the original in place, on

@@ -169,7 +169,7 @@ void save(const juce::StringArray& favourites)
 
     const auto file = getFile();
     file.getParentDirectory().createDirectory();
-    root.writeTo(file);
+    CheckedCopy::replaceWithXml(file, root);
 }
 
 bool contains(const juce::StringArray& favourites, const juce::String& id)

@@ -1,6 +1,7 @@
 #include "KeyCache.h"
 
 #include "BoundedXmlReader.h"
+#include "CheckedCopy.h"
 #include "KeyDetector.h"
 
 #include <juce_events/juce_events.h>
@@ -247,7 +248,7 @@ void KeyCache::save(const juce::File& file)
         root.prependChildElement(makeElement(*it));
 
     file.getParentDirectory().createDirectory();
-    root.writeTo(file);
+    CheckedCopy::replaceWithXml(file, root);
 }
 
 void KeyCache::load(const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include "ApproximatelyEqual.h"
 #include "BoundedXmlReader.h"
+#include "CheckedCopy.h"
 
 namespace
 {
@@ -39,5 +40,5 @@ void UiSettings::write(const juce::File& file, const juce::String& name, const j
         xml = std::make_unique<juce::XmlElement>(rootTag);
 
     xml->setAttribute(name, value.toString());
-    xml->writeTo(file);
+    CheckedCopy::replaceWithXml(file, *xml);
 }

@@ -1,6 +1,8 @@
 // A user's kick is never lost or cut off on a full disk or on another volume: each case runs on
 // small file systems of its own.
 #include "engine/DragFolder.h"
+#include "engine/FavouritesStore.h"
+#include "engine/KeyCache.h"
 #include "engine/KickLibrary.h"
 #include "support/SmallDisk.h"
 #include "support/TestKicks.h"
@@ -237,4 +239,71 @@ TEST_F(FullDiskTest, AnImportOntoAFullDiskReportsOnlyWholeCopies)
     EXPECT_TRUE(holds(userKicks.getChildFile("First.wav"), contentOf(first)));
     EXPECT_FALSE(userKicks.getChildFile("Second.wav").exists());
     EXPECT_FALSE(userKicks.getChildFile("Pack/Third.wav").exists());
+}
+
+// "favorites.xml" and "keycache.xml" are rewritten whole on every change; on a nearly full disk
+// the rewrite fails and the last whole file stays.
+TEST_F(FullDiskTest, PerUserFilesKeepTheirLastWholeStateOnAFullDisk)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+    const SmallDisk disk(getUserDataFolder());
+    ASSERT_TRUE(disk.isMounted());
+
+    juce::StringArray favourites;
+    for (int i = 0; i < 300; ++i)
+        favourites.add("Pack/Kick " + juce::String(i).paddedLeft('0', 3) + ".wav");
+    FavouritesStore::save(favourites);
+
+    const auto cacheFile = getUserDataFolder().getChildFile("keycache.xml");
+    const auto staleEntries = [](int from, int count)
+    {
+        juce::XmlElement root("ZUBKeyCache");
+        for (int i = from; i < from + count; ++i)
+        {
+            auto* entry = root.createNewChildElement("KEY");
+            entry->setAttribute("path", "/nowhere/Kick " + juce::String(i) + ".wav");
+            entry->setAttribute("size", 1000);
+            entry->setAttribute("modified", 1.7e12);
+            entry->setAttribute("valid", true);
+            entry->setAttribute("hz", 55.0);
+            entry->setAttribute("note", 33);
+        }
+        const auto file = home().getChildFile("cache-" + juce::String(from) + ".xml");
+        EXPECT_TRUE(root.writeTo(file));
+        return file;
+    };
+    orv::KeyCache cache;
+    cache.load(staleEntries(0, 60));
+    cache.save(cacheFile);
+
+    const struct
+    {
+        const char* name;
+        juce::File file;
+        std::function<void()> change;
+    } cases[] = {
+        {"favourites", FavouritesStore::getFile(),
+         [&]
+         {
+             auto copy = favourites;
+             FavouritesStore::toggle(copy, "Pack/One more.wav");
+         }},
+        {"key cache", cacheFile,
+         [&]
+         {
+             cache.load(staleEntries(60, 1));
+             cache.save(cacheFile);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto whole = contentOf(c.file);
+        ASSERT_GT(whole.getSize(), 4096u);
+        ASSERT_TRUE(disk.fillLeaving(whole.getSize() / 2));
+        c.change();
+        EXPECT_TRUE(holds(c.file, whole));
+        EXPECT_EQ(c.file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*.new-*"), 0);
+    }
 }
