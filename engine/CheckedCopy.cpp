@@ -31,20 +31,11 @@ public:
 
     bool isOpen() const { return fd >= 0; }
 
-    // A short write is followed up until the disk refuses.
     bool append(const char* data, size_t size)
     {
-        while (size > 0)
-        {
-            const auto written = ::write(fd, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            size -= static_cast<size_t>(written);
-            bytesWritten += written;
-        }
+        if (!CheckedCopy::writeAll(fd, data, size))
+            return false;
+        bytesWritten += static_cast<off_t>(size);
         return true;
     }
 
@@ -162,6 +153,22 @@ bool copyFile(const juce::File& source, const juce::File& target, bool syncToDis
 bool CheckedCopy::copy(const juce::File& source, const juce::File& target)
 {
     return copyFile(source, target, false);
+}
+
+bool CheckedCopy::writeAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const auto written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 bool CheckedCopy::write(const juce::File& target, const void* data, size_t size)

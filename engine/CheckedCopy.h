@@ -24,6 +24,9 @@ public:
     // The same for a document, laid out as the framework's XML writer lays it out.
     static bool replaceWithXml(const juce::File& target, const juce::XmlElement& xml);
 
+    // Writes every byte to an open file, following up short writes until the disk refuses.
+    static bool writeAll(int fd, const void* data, size_t size);
+
     // Renames the file, never over an existing target; across file systems a checked copy, synced
     // to the disk, and then the deletion of the original. False, with the original in place, on
     // any failure.

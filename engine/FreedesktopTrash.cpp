@@ -104,23 +104,6 @@ juce::String firstBytesOf(const juce::String& text, size_t maxBytes)
     }
     return juce::String(start, end);
 }
-
-bool writeAll(int fd, const juce::String& text)
-{
-    const auto* data = text.toRawUTF8();
-    auto remaining = text.getNumBytesAsUTF8();
-    while (remaining > 0)
-    {
-        const auto written = ::write(fd, data, remaining);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        remaining -= static_cast<size_t>(written);
-    }
-    return true;
-}
 } // namespace
 
 FreedesktopTrash::FreedesktopTrash(juce::File trashFolder, juce::File volumeTopFolder)
@@ -186,7 +169,8 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
 
         const auto target = ChildFile::named(files, name);
         const bool nameFree = !exists(target);
-        const bool written = nameFree && writeAll(fd, text);
+        const bool written =
+            nameFree && CheckedCopy::writeAll(fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
         ::close(fd);
         if (written && CheckedCopy::move(file, target))
             return true;

@@ -16,19 +16,12 @@
 namespace
 {
 constexpr double rate = 44100.0;
+constexpr double kickSeconds = 1.0;
 constexpr int nobodyId = 65534;
 
 juce::File home()
 {
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-}
-
-juce::File writeKick(const juce::File& file, double seconds = 1.0)
-{
-    KickRecipe recipe;
-    recipe.lengthSeconds = seconds;
-    EXPECT_TRUE(TestKicks::writeWav(file, KickSynth::render(recipe, rate), rate));
-    return file;
 }
 
 juce::MemoryBlock contentOf(const juce::File& file)
@@ -84,7 +77,7 @@ TEST_F(FullDiskTest, AMoveOntoAFullDiskLeavesTheKickWhereItWas)
     const SmallDisk disk(home().getChildFile("disk"));
     ASSERT_TRUE(disk.isMounted());
     linkFarFolderOnto(disk.folder);
-    const auto kick = writeKick(userKicks.getChildFile("Kick.wav"));
+    const auto kick = TestKicks::writeKick(userKicks.getChildFile("Kick.wav"), kickSeconds);
     const auto original = contentOf(kick);
 
     ASSERT_TRUE(disk.fillLeaving(original.getSize() / 2));
@@ -161,7 +154,7 @@ TEST_F(FullDiskTest, AKickOnAnotherVolumeGoesWholeIntoThatVolumesTrash)
         linkFarFolderOnto(volume.folder);
         c.prepare(volume.folder);
 
-        const auto kick = writeKick(userKicks.getChildFile("Far/Kick.wav"));
+        const auto kick = TestKicks::writeKick(userKicks.getChildFile("Far/Kick.wav"), kickSeconds);
         const auto original = contentOf(kick);
         if (!c.homeTrashHasRoom)
         {
@@ -225,9 +218,9 @@ TEST_F(FullDiskTest, AnImportOntoAFullDiskReportsOnlyWholeCopies)
 {
     if (!SmallDisk::runsInPrivateMounts())
         return;
-    const auto first = writeKick(home().getChildFile("Downloads/First.wav"), 0.5);
-    const auto second = writeKick(home().getChildFile("Downloads/Second.wav"), 0.5);
-    const auto pack = writeKick(home().getChildFile("Downloads/Pack/Third.wav"), 0.5);
+    const auto first = TestKicks::writeKick(home().getChildFile("Downloads/First.wav"), 0.5);
+    const auto second = TestKicks::writeKick(home().getChildFile("Downloads/Second.wav"), 0.5);
+    const auto pack = TestKicks::writeKick(home().getChildFile("Downloads/Pack/Third.wav"), 0.5);
 
     const SmallDisk disk(userKicks);
     ASSERT_TRUE(disk.isMounted());

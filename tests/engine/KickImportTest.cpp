@@ -9,6 +9,7 @@
 namespace
 {
 constexpr double rate = 44100.0;
+constexpr double kickSeconds = 0.3;
 
 juce::File home()
 {
@@ -18,14 +19,6 @@ juce::File home()
 juce::File outside(const juce::String& relativePath)
 {
     return home().getChildFile("Downloads").getChildFile("./" + relativePath);
-}
-
-juce::File writeKick(const juce::File& file, double seconds = 0.3)
-{
-    KickRecipe recipe;
-    recipe.lengthSeconds = seconds;
-    EXPECT_TRUE(TestKicks::writeWav(file, KickSynth::render(recipe, rate), rate));
-    return file;
 }
 
 juce::File writeAiff(const juce::File& file)
@@ -72,7 +65,7 @@ protected:
 
 TEST_F(KickImportTest, ADroppedFolderBecomesASubFolderWithItsStructure)
 {
-    const auto kick = writeKick(outside("Drums/Kick.wav"));
+    const auto kick = TestKicks::writeKick(outside("Drums/Kick.wav"), kickSeconds);
     const auto aiff = writeAiff(outside("Drums/Sub/Kick 2.aif"));
     ASSERT_TRUE(outside("Drums/notes.txt").replaceWithText("notes"));
 
@@ -104,13 +97,13 @@ TEST_F(KickImportTest, NamesACopyAfterTheFirstFreeNumber)
     {
         SCOPED_TRACE(c.name);
         const auto source = outside(c.name);
-        writeKick(source, 0.2);
+        TestKicks::writeKick(source, 0.2);
         EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.name)}));
         EXPECT_TRUE(import({source.getFullPathName()}).isEmpty());
 
-        writeKick(source, 0.25);
+        TestKicks::writeKick(source, 0.25);
         EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.second)}));
-        writeKick(source, 0.3);
+        TestKicks::writeKick(source, 0.3);
         EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.third)}));
     }
 }
@@ -124,10 +117,10 @@ TEST_F(KickImportTest, SkipsWhatIsNoReadableKick)
     ASSERT_TRUE(TestKicks::writeWav(empty, {}, rate));
     const auto pipe = outside("Pipe.wav");
     ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto text = writeKick(outside("Kick.txt"));
-    const auto good = writeKick(outside("Good.WAV"));
+    const auto text = TestKicks::writeKick(outside("Kick.txt"), kickSeconds);
+    const auto good = TestKicks::writeKick(outside("Good.WAV"), kickSeconds);
     ASSERT_TRUE(home().setAsCurrentWorkingDirectory());
-    writeKick(home().getChildFile("Relative.wav"));
+    TestKicks::writeKick(home().getChildFile("Relative.wav"), kickSeconds);
 
     const auto added = import({"", fake.getFullPathName(), empty.getFullPathName(), pipe.getFullPathName(),
                                text.getFullPathName(), outside("Missing.wav").getFullPathName(),
@@ -138,13 +131,13 @@ TEST_F(KickImportTest, SkipsWhatIsNoReadableKick)
 
 TEST_F(KickImportTest, NeverImportsFromTheDragFolderOrTheUserKicksTree)
 {
-    const auto dragged =
-        writeKick(ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"));
+    const auto dragged = TestKicks::writeKick(
+        ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"), kickSeconds);
     EXPECT_TRUE(
         import({dragged.getFullPathName(), ZubAudioProcessor::getDragFolder().getFullPathName()}).isEmpty());
 
-    writeKick(userKicks.getChildFile("Top.wav"));
-    writeKick(userKicks.getChildFile("Deep/Inner.wav"));
+    TestKicks::writeKick(userKicks.getChildFile("Top.wav"), kickSeconds);
+    TestKicks::writeKick(userKicks.getChildFile("Deep/Inner.wav"), kickSeconds);
     EXPECT_TRUE(import({userKicks.getFullPathName(), userKicks.getChildFile("Deep").getFullPathName(),
                         getUserDataFolder().getFullPathName(), home().getFullPathName()})
                     .isEmpty());
@@ -157,17 +150,17 @@ TEST_F(KickImportTest, NeverImportsFromTheDragFolderOrTheUserKicksTree)
 
 TEST_F(KickImportTest, TargetsStayInsideUserKicks)
 {
-    const auto kick = writeKick(outside("Plain.wav"));
+    const auto kick = TestKicks::writeKick(outside("Plain.wav"), kickSeconds);
     EXPECT_EQ(import({kick.getFullPathName()}, "../x"), pathsOf({userKicks.getChildFile("Plain.wav")}));
-    const auto other = writeKick(outside("Other.wav"));
+    const auto other = TestKicks::writeKick(outside("Other.wav"), kickSeconds);
     EXPECT_EQ(import({other.getFullPathName()}, "Deep/.."), pathsOf({userKicks.getChildFile("Other.wav")}));
     EXPECT_EQ(import({other.getFullPathName()}, "Deep/Sub"),
               pathsOf({userKicks.getChildFile("Deep/Sub/Other.wav")}));
 
     // Names the framework would read as the home folder.
     ASSERT_TRUE(home().setAsCurrentWorkingDirectory());
-    const auto tilde = writeKick(outside("~kick.wav"));
-    writeKick(outside("~Drums/~inner.wav"));
+    const auto tilde = TestKicks::writeKick(outside("~kick.wav"), kickSeconds);
+    TestKicks::writeKick(outside("~Drums/~inner.wav"), kickSeconds);
     EXPECT_EQ(
         import({tilde.getFullPathName(), outside("~Drums").getFullPathName()}),
         pathsOf({userKicks.getChildFile("./~kick.wav"), userKicks.getChildFile("./~Drums/~inner.wav")}));
@@ -178,7 +171,7 @@ TEST_F(KickImportTest, TargetsStayInsideUserKicks)
 
 TEST_F(KickImportTest, ADestinationThatCannotBeMadeImportsNothing)
 {
-    const auto kick = writeKick(outside("Kick.wav"));
+    const auto kick = TestKicks::writeKick(outside("Kick.wav"), kickSeconds);
     ASSERT_TRUE(userKicks.getParentDirectory().createDirectory());
     ASSERT_TRUE(userKicks.replaceWithText("in the way"));
     EXPECT_TRUE(import({kick.getFullPathName()}).isEmpty());
@@ -187,11 +180,12 @@ TEST_F(KickImportTest, ADestinationThatCannotBeMadeImportsNothing)
 
 TEST_F(KickImportTest, FollowsLinksButEntersEveryRealFolderOnceAndNeverTheLibrary)
 {
-    writeKick(outside("Pack/Kick.wav"));
-    writeKick(outside("Pack/Sub/Kick 2.wav"));
-    writeKick(outside("Other/Other.wav"));
-    writeKick(userKicks.getChildFile("Mine.wav"));
-    writeKick(ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"));
+    TestKicks::writeKick(outside("Pack/Kick.wav"), kickSeconds);
+    TestKicks::writeKick(outside("Pack/Sub/Kick 2.wav"), kickSeconds);
+    TestKicks::writeKick(outside("Other/Other.wav"), kickSeconds);
+    TestKicks::writeKick(userKicks.getChildFile("Mine.wav"), kickSeconds);
+    TestKicks::writeKick(ZubAudioProcessor::getDragFolder().getChildFile("some-instance/KICK (ZUB).wav"),
+                         kickSeconds);
     const struct
     {
         juce::File target;
@@ -224,9 +218,9 @@ TEST_F(KickImportTest, FollowsLinksButEntersEveryRealFolderOnceAndNeverTheLibrar
 
 TEST_F(KickImportTest, NeverWritesTheSortHistory)
 {
-    const auto kick = writeKick(outside("Kick.wav"));
-    writeKick(outside("ZUB Sort History/Inner/Kick.wav"));
-    writeKick(outside("Pack/ZUB Sort History/Kick.wav"));
+    const auto kick = TestKicks::writeKick(outside("Kick.wav"), kickSeconds);
+    TestKicks::writeKick(outside("ZUB Sort History/Inner/Kick.wav"), kickSeconds);
+    TestKicks::writeKick(outside("Pack/ZUB Sort History/Kick.wav"), kickSeconds);
     const auto history = userKicks.getChildFile(KickLibrary::sortHistoryFolderName);
 
     EXPECT_TRUE(import({kick.getFullPathName()}, "ZUB Sort History").isEmpty());
@@ -245,9 +239,9 @@ TEST_F(KickImportTest, NeverWritesTheSortHistory)
 
 TEST_F(KickImportTest, MovesAUserKickIntoAnotherFolder)
 {
-    const auto kick = writeKick(userKicks.getChildFile("Kick.wav"), 0.2);
-    writeKick(userKicks.getChildFile("Deep/Kick.wav"), 0.3);
-    const auto factory = writeKick(outside("Factory.wav"));
+    const auto kick = TestKicks::writeKick(userKicks.getChildFile("Kick.wav"), 0.2);
+    TestKicks::writeKick(userKicks.getChildFile("Deep/Kick.wav"), 0.3);
+    const auto factory = TestKicks::writeKick(outside("Factory.wav"), kickSeconds);
 
     EXPECT_TRUE(ZubAudioProcessor::moveUserKickToFolder(kick, "").isEmpty());
     EXPECT_TRUE(ZubAudioProcessor::moveUserKickToFolder(kick, "Deep/..").isEmpty());
@@ -275,8 +269,8 @@ TEST_F(KickImportTest, RemovesAUserKickIntoARestorableTrash)
 {
     const auto trash = home().getChildFile(".local/share/Trash");
     ASSERT_FALSE(trash.exists());
-    const auto kick = writeKick(userKicks.getChildFile("Deep/Kick 1.wav"));
-    const auto factory = writeKick(outside("Factory.wav"));
+    const auto kick = TestKicks::writeKick(userKicks.getChildFile("Deep/Kick 1.wav"), kickSeconds);
+    const auto factory = TestKicks::writeKick(outside("Factory.wav"), kickSeconds);
 
     EXPECT_FALSE(ZubAudioProcessor::removeUserKick(factory));
     EXPECT_FALSE(ZubAudioProcessor::removeUserKick(userKicks.getChildFile("Deep")));
@@ -297,7 +291,7 @@ TEST_F(KickImportTest, RemovesAUserKickIntoARestorableTrash)
     EXPECT_LT(std::abs((juce::Time::getCurrentTime() - date).inSeconds()), 60.0);
 
     // The same name again takes the next free name in the existing trash.
-    writeKick(kick);
+    TestKicks::writeKick(kick, kickSeconds);
     EXPECT_TRUE(ZubAudioProcessor::removeUserKick(kick));
     EXPECT_TRUE(trash.getChildFile("files/Kick 1.2.wav").existsAsFile());
     EXPECT_TRUE(trash.getChildFile("info/Kick 1.2.wav.trashinfo").existsAsFile());
@@ -308,13 +302,13 @@ TEST_F(KickImportTest, DeletesAKickForGoodOnlyWhenNoTrashCanTakeIt)
 {
     const auto dataHome = home().getChildFile("data");
     setenv("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-    const auto kick = writeKick(userKicks.getChildFile("Kick.wav"));
+    const auto kick = TestKicks::writeKick(userKicks.getChildFile("Kick.wav"), kickSeconds);
     EXPECT_TRUE(ZubAudioProcessor::removeUserKick(kick));
     EXPECT_TRUE(dataHome.getChildFile("Trash/files/Kick.wav").existsAsFile());
 
     ASSERT_TRUE(dataHome.getChildFile("Trash").deleteRecursively());
     ASSERT_TRUE(dataHome.getChildFile("Trash").replaceWithText("no trash here"));
-    writeKick(kick);
+    TestKicks::writeKick(kick, kickSeconds);
     EXPECT_TRUE(ZubAudioProcessor::removeUserKick(kick));
     EXPECT_FALSE(kick.exists());
 }

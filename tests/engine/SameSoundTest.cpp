@@ -123,6 +123,15 @@ void setParameter(ZubAudioProcessor& engine, const char* id, float value)
     engine.parameters.getRawParameterValue(id)->store(value);
 }
 
+void setSound(ZubAudioProcessor& engine, const Shaping& shaping, float tune, float length)
+{
+    setParameter(engine, ParameterIds::transient, shaping.transient);
+    setParameter(engine, ParameterIds::punch, shaping.punch);
+    setParameter(engine, ParameterIds::tone, shaping.tone);
+    setParameter(engine, ParameterIds::tune, tune);
+    setParameter(engine, ParameterIds::length, length);
+}
+
 struct Comparison
 {
     double largestDifference = 0.0;
@@ -135,11 +144,7 @@ Comparison runSideBySide(double rate, int blockSize, const KickSample& kick, con
     ZubAudioProcessor engine;
     engine.prepareToPlay(rate, blockSize);
     TestKicks::installKick(engine, kick);
-    setParameter(engine, ParameterIds::transient, p.shaping.transient);
-    setParameter(engine, ParameterIds::punch, p.shaping.punch);
-    setParameter(engine, ParameterIds::tone, p.shaping.tone);
-    setParameter(engine, ParameterIds::tune, p.tune);
-    setParameter(engine, ParameterIds::length, p.length);
+    setSound(engine, p.shaping, p.tune, p.length);
 
     reference::Processor expected;
     expected.prepare(rate, kick);
@@ -307,11 +312,7 @@ TEST(SameSoundUnits, DragOutRenderMatchesTheReference)
         const auto kick = makeKick(c.kickRate, true);
         ZubAudioProcessor engine;
         TestKicks::installKick(engine, kick);
-        setParameter(engine, ParameterIds::transient, c.shaping.transient);
-        setParameter(engine, ParameterIds::punch, c.shaping.punch);
-        setParameter(engine, ParameterIds::tone, c.shaping.tone);
-        setParameter(engine, ParameterIds::tune, c.tune);
-        setParameter(engine, ParameterIds::length, c.length);
+        setSound(engine, c.shaping, c.tune, c.length);
         setParameter(engine, ParameterIds::outputGain, c.outputDb);
         juce::AudioBuffer<float> rendered;
         double renderRate = 0.0;

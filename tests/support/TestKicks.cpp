@@ -64,17 +64,23 @@ void pumpMessages(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
-juce::File writeKickInHome(const juce::String& name, double settledHz)
+
+juce::File writeKick(const juce::File& file, double seconds, double settledHz)
 {
     constexpr double rate = 44100.0;
     KickRecipe recipe;
     recipe.settledHz = settledHz;
-    recipe.lengthSeconds = 0.3;
-    const auto file = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-                          .getChildFile("kicks")
-                          .getChildFile(name);
+    recipe.lengthSeconds = seconds;
     EXPECT_TRUE(writeWav(file, KickSynth::render(recipe, rate), rate));
     return file;
+}
+
+juce::File writeKickInHome(const juce::String& name, double settledHz)
+{
+    return writeKick(juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                         .getChildFile("kicks")
+                         .getChildFile(name),
+                     0.3, settledHz);
 }
 
 juce::MemoryBlock saveState(ZubAudioProcessor& processor)

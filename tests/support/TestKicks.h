@@ -26,6 +26,9 @@ bool writeWav(const juce::File& file, const std::vector<float>& left, double rat
 juce::AudioBuffer<float> renderBlock(ZubAudioProcessor& processor, int numSamples,
                                      const juce::MidiBuffer& midi = {}, int channels = 2);
 
+// A kick from the synth at 44.1 kHz, written as a WAV file; returns the file.
+juce::File writeKick(const juce::File& file, double seconds, double settledHz = 50.0);
+
 // A 0.3 s kick from the synth, written as "kicks/<name>" in the home folder.
 juce::File writeKickInHome(const juce::String& name, double settledHz = 50.0);
 
