@@ -179,10 +179,10 @@ bool CheckedCopy::write(const juce::File& target, const void* data, size_t size)
 
 bool CheckedCopy::replace(const juce::File& target, const void* data, size_t size)
 {
-    // A name of its own beside the target, so that the rename stays on one file system.
-    const auto temporary =
-        target.getSiblingFile(target.getFileName() + ".new-" +
-                              juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()));
+    // A name of its own beside the target, so that the rename stays on one file system. The
+    // framework's shared generator is not safe across threads; one seeded afresh here is.
+    const auto temporary = target.getSiblingFile(target.getFileName() + ".new-" +
+                                                 juce::String::toHexString(juce::Random().nextInt64()));
     {
         NewFile out(temporary);
         if (!out.isOpen() || !out.append(static_cast<const char*>(data), size) || !out.finish(true))

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -89,6 +92,52 @@ TEST(CheckedCopy, NeverReplacesATargetAndTakesOnlyRegularFiles)
     EXPECT_FALSE(CheckedCopy::copy(home().getChildFile("missing.wav"), fromPipe));
     EXPECT_FALSE(CheckedCopy::copy(home(), fromPipe));
     EXPECT_FALSE(fromPipe.exists());
+}
+
+// Two instances save their per-user files from their own threads at the same moment.
+TEST(CheckedCopy, ReplacesWholeFromSeveralThreadsAtOnce)
+{
+    constexpr int threads = 4;
+    constexpr int passes = 25;
+    const auto folder = home().getChildFile("replaced");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto shared = folder.getChildFile("shared.xml");
+    // Each pass writes a text of its own length.
+    const auto contentFor = [](int thread, int pass)
+    {
+        const auto line = "thread " + juce::String(thread) + " pass " + juce::String(pass) + "\n";
+        return juce::String::repeatedString(line, pass + 1);
+    };
+
+    std::vector<std::thread> running;
+    std::vector<int> failures(threads, 0);
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back(
+            [&, t]
+            {
+                const auto own = folder.getChildFile("own-" + juce::String(t) + ".xml");
+                for (int pass = 0; pass < passes; ++pass)
+                {
+                    const auto text = contentFor(t, pass);
+                    for (const auto& target : {own, shared})
+                        if (!CheckedCopy::replace(target, text.toRawUTF8(), text.getNumBytesAsUTF8()))
+                            ++failures[static_cast<size_t>(t)];
+                }
+            });
+    for (auto& thread : running)
+        thread.join();
+
+    std::set<juce::String> written;
+    for (int t = 0; t < threads; ++t)
+    {
+        EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << t;
+        EXPECT_EQ(folder.getChildFile("own-" + juce::String(t) + ".xml").loadFileAsString(),
+                  contentFor(t, passes - 1));
+        for (int pass = 0; pass < passes; ++pass)
+            written.insert(contentFor(t, pass));
+    }
+    EXPECT_EQ(written.count(shared.loadFileAsString()), 1u);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), threads + 1);
 }
 
 TEST(CheckedCopy, ATargetOnAFullDiskIsRemovedAndTheOriginalKept)
