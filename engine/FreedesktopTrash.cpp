@@ -2,6 +2,7 @@
 
 #include "CheckedCopy.h"
 #include "ChildFile.h"
+#include "FolderWalk.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,16 +49,6 @@ bool isStickyFolder(const juce::File& folder)
            (info.st_mode & S_ISVTX) != 0;
 }
 
-juce::File realPath(const juce::File& file)
-{
-    char* resolved = ::realpath(file.getFullPathName().toRawUTF8(), nullptr);
-    if (resolved == nullptr)
-        return {};
-    const juce::File real(juce::String::fromUTF8(resolved));
-    std::free(resolved);
-    return real;
-}
-
 // The device of the path's nearest existing folder: the home trash need not exist yet.
 bool deviceOfNearestExisting(juce::File file, dev_t& device)
 {
@@ -76,7 +67,7 @@ bool deviceOfNearestExisting(juce::File file, dev_t& device)
 // same device. None when the file is a volume of its own.
 juce::File topFolderOfVolume(const juce::File& file, dev_t device)
 {
-    auto top = realPath(file.getParentDirectory());
+    auto top = FolderWalk::realPathOf(file.getParentDirectory());
     struct stat info;
     if (top == juce::File() || !statFollowing(top, info) || info.st_dev != device)
         return {};
@@ -228,7 +219,7 @@ bool FreedesktopTrash::createFolders() const
 // A volume's trash records the path below the volume's top folder, as the layout asks.
 juce::String FreedesktopTrash::originalPath(const juce::File& file) const
 {
-    const auto realFolder = realPath(file.getParentDirectory());
+    const auto realFolder = FolderWalk::realPathOf(file.getParentDirectory());
     if (topFolder == juce::File() || realFolder == juce::File())
         return file.getFullPathName();
     const auto real = ChildFile::named(realFolder, file.getFileName());

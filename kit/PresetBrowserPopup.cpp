@@ -324,6 +324,11 @@ PresetBrowserPopup::RowParts PresetBrowserPopup::getRowParts() const
             kicksInView()};
 }
 
+PresetBrowserPopup::Row PresetBrowserPopup::backRow() const
+{
+    return {Row::backRow, {}, parentFolderOf(currentFolder)};
+}
+
 std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
 {
     const auto parts = getRowParts();
@@ -331,9 +336,9 @@ std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
     rows.reserve(static_cast<size_t>(parts.count()));
 
     if (parts.hasBackRow)
-        rows.push_back({Row::backRow, {}, parentFolderOf(currentFolder)});
+        rows.push_back(backRow());
     for (const auto& child : parts.childFolders)
-        rows.push_back({Row::folderRow, child.label, child.path, nullptr, child.isEmpty});
+        rows.push_back(child.asRow());
 
     // Built in place: a kick row's two empty strings are most of what a long list costs.
     for (const auto* entry : parts.kicks)
@@ -347,14 +352,11 @@ std::optional<PresetBrowserPopup::Row> PresetBrowserPopup::getRow(int index) con
     if (index < 0 || index >= parts.count())
         return std::nullopt;
     if (parts.hasBackRow && index == 0)
-        return Row{Row::backRow, {}, parentFolderOf(currentFolder)};
+        return backRow();
 
     const auto i = static_cast<size_t>(parts.hasBackRow ? index - 1 : index);
     if (i < parts.childFolders.size())
-    {
-        const auto& child = parts.childFolders[i];
-        return Row{Row::folderRow, child.label, child.path, nullptr, child.isEmpty};
-    }
+        return parts.childFolders[i].asRow();
     Row row;
     row.kick = parts.kicks[i - parts.childFolders.size()];
     return row;

@@ -145,6 +145,8 @@ private:
         juce::String label;
         juce::String path;
         bool isEmpty = true;
+
+        Row asRow() const { return {Row::folderRow, label, path, nullptr, isEmpty}; }
     };
 
     // What the rows of the current view are made of, in order: the back row when a folder is open,
@@ -163,6 +165,7 @@ private:
     const std::vector<const KickEntry*>& getFavouriteKicks() const;
     bool isFavourite(const KickEntry& entry) const;
     RowParts getRowParts() const;
+    Row backRow() const;
     // One row, built without building the others; none outside the list.
     std::optional<Row> getRow(int index) const;
     int getRowCount() const;

@@ -9,7 +9,9 @@
 class ThemedPainting final : public juce::CachedComponentImage
 {
 public:
+    // Reads the flag at every paint, so it must outlive this.
     ThemedPainting(juce::Component& componentToPaint, const bool& darkTheme);
+    ThemedPainting(juce::Component&, const bool&&) = delete;
 
     void paint(juce::Graphics& g) override;
     // Every repaint still goes on to the window.
