@@ -3,6 +3,8 @@
 #include "KickFileReader.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace
 {
@@ -13,7 +15,6 @@ constexpr int perUserFileDepth = 32;
 constexpr size_t referenceCopyBudget = 256 << 20;
 constexpr int maxHexDigits = 8;
 constexpr int maxDecimalDigits = 12;
-constexpr juce::int64 largestCodePoint = 0x10ffff;
 
 using Text = juce::String::CharPointerType;
 
@@ -74,6 +75,12 @@ public:
 private:
     bool atComment() const { return *p == '<' && p[1] == '!' && p[2] == '-' && p[3] == '-'; }
 
+    bool skipComment()
+    {
+        p += 4;
+        return skipPast("-->");
+    }
+
     // White space, comments and processing instructions; false when one of those never ends.
     bool skipSpace()
     {
@@ -82,8 +89,7 @@ private:
             p.incrementToEndOfWhitespace();
             if (atComment())
             {
-                p += 4;
-                if (!skipPast("-->"))
+                if (!skipComment())
                     return false;
             }
             else if (*p == '<' && p[1] == '?')
@@ -108,10 +114,13 @@ private:
         return true;
     }
 
-    void skipName()
+    bool skipName()
     {
+        const auto start = p.getAddress();
         while (isNameCharacter(*p))
             ++p;
+        names.emplace(start, static_cast<size_t>(p.getAddress() - start));
+        return names.size() <= static_cast<size_t>(limits.maxDistinctNames);
     }
 
     // From the "<" of a start tag to its end; an element that holds content deepens the scan.
@@ -120,8 +129,7 @@ private:
         ++p;
         if (!isNameCharacter(*p) && (!skipSpace() || !isNameCharacter(*p)))
             return false;
-        skipName();
-        if (++elements > limits.maxElements)
+        if (!skipName() || ++elements > limits.maxElements)
             return false;
 
         for (;;)
@@ -138,10 +146,7 @@ private:
                 ++p;
                 return ++depth <= limits.maxDepth;
             }
-            if (!isNameCharacter(*p))
-                return false;
-            skipName();
-            if (!skipSpace() || *p != '=')
+            if (!isNameCharacter(*p) || !skipName() || !skipSpace() || *p != '=')
                 return false;
             ++p;
             // Without a quote the parser would end the element silently and read on as content.
@@ -179,8 +184,7 @@ private:
         {
             if (atComment())
             {
-                p += 4;
-                if (!skipPast("-->"))
+                if (!skipComment())
                     return false;
             }
             else if (*p == '<')
@@ -238,8 +242,10 @@ private:
                 return false;
             value = value * (hex ? 16 : 10) + digit;
         }
+        // The framework's writer escapes every character past ASCII, also those that a name which
+        // is not UTF-8 decodes to beyond Unicode, and its parser reads them back alike.
         ++p;
-        return value > 0 && value <= largestCodePoint;
+        return value > 0;
     }
 
     Text p;
@@ -248,6 +254,7 @@ private:
     int elements = 0;
     int attributes = 0;
     size_t copyCost = 0;
+    std::unordered_set<std::string_view> names;
 };
 
 std::unique_ptr<juce::XmlElement> parseScanned(const juce::String& text,

@@ -18,6 +18,9 @@ public:
         int maxDepth = 0;
         int maxElements = std::numeric_limits<int>::max();
         int maxAttributes = std::numeric_limits<int>::max();
+        // The framework keeps every tag and attribute name in one sorted pool, so each new name
+        // costs a move of all those before it: a few million would take hours. Ours use a dozen.
+        int maxDistinctNames = 256;
     };
 
     // "ui.xml", "favorites.xml" and "keycache.xml": room for far more kicks than any library holds.

@@ -45,6 +45,35 @@ std::vector<Hostile> hostileTexts()
     };
 }
 
+// The document the framework writes for one element whose attribute holds the name, decoded from
+// its bytes as a file name is.
+constexpr const char* notUtf8Name = "/k/\xf8\xa3\xa3\xa3.wav";
+
+juce::String writtenWithName(const char* bytes)
+{
+    juce::XmlElement element("ZUBFavorites");
+    element.createNewChildElement("FAV")->setAttribute("id", juce::String::fromUTF8(bytes));
+    return element.toString();
+}
+
+// Documents that hold the given number of distinct names: one element with attributes a1, a2, ...
+// or with children t1, t2, ...
+juce::String withDistinctNames(int count)
+{
+    juce::String text("<R");
+    for (int i = 1; i < count; ++i)
+        text << " a" << i << "=\"1\"";
+    return text + "/>";
+}
+
+juce::String withDistinctTags(int count)
+{
+    juce::String text("<R>");
+    for (int i = 1; i < count; ++i)
+        text << "<t" << i << "/>";
+    return text + "</R>";
+}
+
 juce::MemoryBlock blobWithText(const juce::String& text)
 {
     juce::MemoryOutputStream out;
@@ -84,7 +113,8 @@ TEST(BoundedXmlReader, ParsesWhatTheFrameworkParsesAndRefusesTheRest)
         {"a DTD inside the element", "<R><!DOCTYPE R []></R>", false},
         {"an entity the file does not define", "<R a=\"&x;\"/>", false},
         {"an entity that would be read as markup", "<R>&<C><C>;</R>", false},
-        {"a reference past the last character", "<R a=\"&#x110000;\"/>", false},
+        {"references past the last character", "<R a=\"&#x110000;&#xFFFFFFFF;&#999999999999;\"/>", true},
+        {"a name that is not UTF-8, as the writer escapes it", writtenWithName(notUtf8Name), true},
         {"a reference to nothing", "<R a=\"&#;\"/>", false},
         {"an attribute without quotes", "<R a=1><C/></R>", false},
         {"an attribute without a value", "<R a/>", false},
@@ -97,6 +127,12 @@ TEST(BoundedXmlReader, ParsesWhatTheFrameworkParsesAndRefusesTheRest)
         {"too many elements", "<R><C/><C/><C/><C/></R>", false, small},
         {"too many attributes", "<R a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>", false, small},
         {"too long", "<R a=\"" + juce::String::repeatedString("x", 200) + "\"/>", false, small},
+        {"as many names as the limit", withDistinctNames(BoundedXmlReader::perUserFile.maxDistinctNames),
+         true},
+        {"more names than the limit", withDistinctNames(BoundedXmlReader::perUserFile.maxDistinctNames + 1),
+         false},
+        {"more tags than the limit", withDistinctTags(BoundedXmlReader::perUserFile.maxDistinctNames + 1),
+         false},
         // Each reference makes the parser copy the value so far: 3 MB of them would take hours.
         {"a value of a million references", "<R a=\"" + juce::String::repeatedString("&lt;", 750000) + "\"/>",
          false},
@@ -106,7 +142,7 @@ TEST(BoundedXmlReader, ParsesWhatTheFrameworkParsesAndRefusesTheRest)
     {
         SCOPED_TRACE(c.what);
         const auto xml = parseText(c.text, c.limits);
-        ASSERT_EQ(xml != nullptr, c.accepted);
+        EXPECT_EQ(xml != nullptr, c.accepted);
         if (xml != nullptr)
         {
             const auto framework = juce::parseXML(c.text);
@@ -114,6 +150,11 @@ TEST(BoundedXmlReader, ParsesWhatTheFrameworkParsesAndRefusesTheRest)
             EXPECT_EQ(xml->toString(), framework->toString());
         }
     }
+
+    // A favourite whose file name is not UTF-8 reads back as it was written.
+    const auto read = parseText(writtenWithName(notUtf8Name), BoundedXmlReader::perUserFile);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getChildElement(0)->getStringAttribute("id"), juce::String::fromUTF8(notUtf8Name));
 }
 
 TEST(BoundedXmlReader, ReadsOnlyRegularFilesAsTheFrameworkDecodesThem)
