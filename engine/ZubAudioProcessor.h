@@ -174,8 +174,9 @@ private:
     RawParameters raw;
 
     // A host may save on a thread of its own: everything the save reads (the kick, its path, the
-    // settings and a restore not yet applied) changes only under stateLock. It is held for
-    // constant-time work only, never while a kick is decoded, and the audio thread never takes it.
+    // settings and a restore not yet applied) changes only under stateLock. It is held for swaps
+    // and for the save and restore of the state itself, never while a kick is decoded or a file is
+    // touched, and the audio thread never takes it.
     template <typename Value> void storeForSave(Value& member, Value value)
     {
         const juce::ScopedLock lock(stateLock);
