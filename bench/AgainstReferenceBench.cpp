@@ -92,11 +92,7 @@ void shapedBlock(benchmark::State& state)
 
     ZubAudioProcessor engine;
     engine.prepareToPlay(rate, blockSize);
-    {
-        auto copy = kick;
-        const juce::SpinLock::ScopedLockType lock(engine.sampleLock);
-        std::swap(engine.sample, copy);
-    }
+    engine.installSample(kick, {}, {});
     engine.parameters.getRawParameterValue(ParameterIds::transient)->store(transientAmount);
     engine.parameters.getRawParameterValue(ParameterIds::punch)->store(punchAmount);
     engine.parameters.getRawParameterValue(ParameterIds::tone)->store(toneAmount);

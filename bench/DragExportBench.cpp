@@ -42,10 +42,10 @@ void installTwoSecondKick(ZubAudioProcessor& processor)
     for (int c = 0; c < 2; ++c)
         buffer.copyFrom(c, 0, samples.data(), buffer.getNumSamples(), c == 0 ? 1.0f : 0.9f);
 
-    const juce::SpinLock::ScopedLockType lock(processor.sampleLock);
-    std::swap(processor.sample.buffer, buffer);
-    processor.sample.sampleRate = rate;
-    processor.currentSamplePath = "/kicks/Deep Kick 2.wav";
+    KickSample kick;
+    kick.buffer = std::move(buffer);
+    kick.sampleRate = rate;
+    processor.installSample(std::move(kick), "/kicks/Deep Kick 2.wav", {});
 }
 
 void shape(ZubAudioProcessor& processor)

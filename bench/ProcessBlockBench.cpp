@@ -23,10 +23,7 @@ void runBlocks(benchmark::State& state, bool shaped)
     for (int c = 0; c < 2; ++c)
         kick.buffer.copyFrom(c, 0, samples.data(), static_cast<int>(samples.size()));
     kick.sampleRate = rate;
-    {
-        const juce::SpinLock::ScopedLockType lock(processor.sampleLock);
-        std::swap(processor.sample, kick);
-    }
+    processor.installSample(std::move(kick), {}, {});
 
     const float amount = shaped ? 0.7f : 0.0f;
     processor.parameters.getRawParameterValue(ParameterIds::transient)->store(amount);

@@ -46,17 +46,6 @@ double oldLengthFactor(int curve, double knob)
 }
 } // namespace
 
-PluginState::Settings PluginState::Restored::over(const Settings& current) const
-{
-    Settings s = current;
-    if (samplePath.isNotEmpty())
-        s.samplePath = samplePath;
-    s.uiScale = uiScale.value_or(current.uiScale);
-    s.uiDarkMode = uiDarkMode.value_or(current.uiDarkMode);
-    s.showTooltips = showTooltips.value_or(current.showTooltips);
-    return s;
-}
-
 std::unique_ptr<juce::XmlElement> PluginState::parse(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= headerBytes)
@@ -106,7 +95,6 @@ void PluginState::migrateLengthCurve(juce::XmlElement& state)
 PluginState::Restored PluginState::takeRestored(juce::XmlElement& state)
 {
     Restored r;
-    // Checked here, so a save that stores a pending restore never touches the disk.
     if (const auto path = state.getStringAttribute(samplePathAttribute); isRestorableKickPath(path))
         r.samplePath = path;
     if (state.hasAttribute(uiScaleAttribute))

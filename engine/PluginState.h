@@ -26,9 +26,6 @@ struct PluginState
         std::optional<float> uiScale;
         std::optional<bool> uiDarkMode;
         std::optional<bool> showTooltips;
-
-        // The settings that hold once this restore is applied over the current ones.
-        Settings over(const Settings& current) const;
     };
 
     static constexpr int currentLengthCurve = 3;

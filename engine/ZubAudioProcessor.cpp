@@ -54,7 +54,13 @@ ZubAudioProcessor::ZubAudioProcessor()
     raw.outputGain = parameters.getRawParameterValue(ParameterIds::outputGain);
 
     formatManager.registerBasicFormats();
-    readUiSettings(uiScale, uiDarkMode, showTooltips);
+    float scale = 1.0f;
+    bool darkMode = false;
+    bool tooltips = true;
+    readUiSettings(scale, darkMode, tooltips);
+    uiScale = scale;
+    uiDarkMode = darkMode;
+    showTooltips = tooltips;
     // Made here once: a host thread's restore takes a weak reference, and making the first one
     // is not thread-safe.
     masterReference.getSharedPointer(this);
@@ -90,8 +96,12 @@ const juce::String ZubAudioProcessor::getName() const
 
 void ZubAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    voice.prepare(newSampleRate);
-    voice.sample = &sample;
+    {
+        // A host may restore, and so swap the kick, on another thread meanwhile.
+        const juce::SpinLock::ScopedLockType lock(sampleLock);
+        voice.prepare(newSampleRate);
+        voice.sample = &loaded->sample;
+    }
     transientShaper.prepare(newSampleRate);
     punch.prepare(newSampleRate);
     tone.prepare(newSampleRate);
@@ -148,15 +158,14 @@ void ZubAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void ZubAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock lock(stateLock);
-    auto xml = parameters.copyState().createXml();
-    if (xml == nullptr)
-        return;
-
-    // A restore that has not reached the message thread yet already is the state.
-    const auto settings =
-        pendingRestore.has_value() ? pendingRestore->over(currentSettings()) : currentSettings();
-    PluginState::addSettings(*xml, settings);
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        const juce::ScopedLock lock(stateLock);
+        xml = parameters.copyState().createXml();
+        if (xml == nullptr)
+            return;
+        PluginState::addSettings(*xml, currentSettings());
+    }
     copyXmlToBinary(*xml, destData);
 }
 
@@ -167,26 +176,37 @@ void ZubAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     migrateLengthCurve(*xml);
-    auto restored = PluginState::takeRestored(*xml);
+    const auto restored = PluginState::takeRestored(*xml);
     PluginState::dropUnusableParameters(*xml);
+
+    // Decoded here, before any lock: a host that renders straight after restoring on a thread of
+    // its own hears the saved kick from the first block.
+    KickSample kick;
+    KeyResult key;
+    const bool kickDecoded =
+        restored.samplePath.isNotEmpty() && decodeKick(juce::File(restored.samplePath), kick, key);
     {
+        // A save meanwhile sees the parameters, the settings and the kick of one state.
         const juce::ScopedLock lock(stateLock);
         parameters.replaceState(juce::ValueTree::fromXml(*xml));
-        pendingRestore = std::move(restored);
-        ++restoresReceived;
+        uiScale = restored.uiScale.value_or(uiScale);
+        uiDarkMode = restored.uiDarkMode.value_or(uiDarkMode);
+        showTooltips = restored.showTooltips.value_or(showTooltips);
+        if (kickDecoded)
+            installSample(std::move(kick), restored.samplePath, key);
     }
 
-    // Hosts may restore on a thread of their own; the kick is swapped only on the message thread,
-    // where the window and the drag-out read it without a lock.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        applyPendingRestore();
-
+    // The undo history belongs to the message thread.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (onMessageThread)
+        clearHistory();
     juce::MessageManager::callAsync(
-        [processor = juce::WeakReference<ZubAudioProcessor>(this)]
+        [processor = juce::WeakReference<ZubAudioProcessor>(this), onMessageThread]
         {
             if (processor == nullptr)
                 return;
-            processor->applyPendingRestore();
+            if (!onMessageThread)
+                processor->clearHistory();
             if (processor->onStateRestored)
                 processor->onStateRestored();
         });
@@ -330,37 +350,64 @@ void ZubAudioProcessor::triggerFromUi(float velocity)
 
 bool ZubAudioProcessor::loadSample(const juce::File& file)
 {
-    KickSample loaded;
-    if (!loaded.loadFromFile(file, formatManager))
+    KickSample decoded;
+    KeyResult key;
+    if (!decodeKick(file, decoded, key))
         return false;
-    const auto key = KeyDetector::detect(loaded.buffer, loaded.sampleRate);
-    auto path = file.getFullPathName();
-
-    {
-        // Only exchanges happen under the locks; the old kick and path are freed after them. A
-        // save sees the kick and its path change together.
-        const juce::ScopedLock stateGuard(stateLock);
-        {
-            const juce::SpinLock::ScopedLockType lock(sampleLock);
-            std::swap(sample.buffer, loaded.buffer);
-            sample.sampleRate = loaded.sampleRate;
-            std::swap(sample.name, loaded.name);
-            voice.fadeState = KickVoice::none;
-            voice.fadeLevel = 1.0f;
-            voice.playing = false;
-        }
-        currentSamplePath.swapWith(path);
-    }
-
-    const juce::SpinLock::ScopedLockType lock(keyLock);
-    currentKey = key;
+    installSample(std::move(decoded), file.getFullPathName(), key);
     return true;
+}
+
+bool ZubAudioProcessor::decodeKick(const juce::File& file, KickSample& decoded, KeyResult& key)
+{
+    if (!decoded.loadFromFile(file, formatManager))
+        return false;
+    key = KeyDetector::detect(decoded.buffer, decoded.sampleRate);
+    return true;
+}
+
+void ZubAudioProcessor::installSample(KickSample decoded, const juce::String& path, const KeyResult& key)
+{
+    // Made before the locks; the kick it replaces is freed after them, here or wherever its last
+    // copy is dropped.
+    std::shared_ptr<const LoadedKick> next =
+        std::make_shared<const LoadedKick>(LoadedKick{std::move(decoded), path});
+    const juce::ScopedLock stateGuard(stateLock);
+    {
+        const juce::SpinLock::ScopedLockType lock(sampleLock);
+        std::swap(loaded, next);
+        // Until prepareToPlay the voice has no kick.
+        if (voice.sample != nullptr)
+            voice.sample = &loaded->sample;
+        voice.fadeState = KickVoice::none;
+        voice.fadeLevel = 1.0f;
+        voice.playing = false;
+    }
+    const juce::SpinLock::ScopedLockType keyGuard(keyLock);
+    currentKey = key;
 }
 
 KeyResult ZubAudioProcessor::getCurrentKey() const
 {
     const juce::SpinLock::ScopedLockType lock(keyLock);
     return currentKey;
+}
+
+std::shared_ptr<const KickSample> ZubAudioProcessor::getSample() const
+{
+    auto kick = getLoaded();
+    return {kick, &kick->sample};
+}
+
+juce::String ZubAudioProcessor::getCurrentSamplePath() const
+{
+    return getLoaded()->path;
+}
+
+std::shared_ptr<const ZubAudioProcessor::LoadedKick> ZubAudioProcessor::getLoaded() const
+{
+    const juce::ScopedLock lock(stateLock);
+    return loaded;
 }
 
 juce::File ZubAudioProcessor::getFactoryKicksFolder()
@@ -435,51 +482,34 @@ void ZubAudioProcessor::migrateLengthCurve(juce::XmlElement& state)
 PluginState::Settings ZubAudioProcessor::currentSettings() const
 {
     PluginState::Settings settings;
-    if (sample.buffer.getNumSamples() > 0)
-        settings.samplePath = currentSamplePath;
+    if (loaded->sample.buffer.getNumSamples() > 0)
+        settings.samplePath = loaded->path;
     settings.uiScale = uiScale;
     settings.uiDarkMode = uiDarkMode;
     settings.showTooltips = showTooltips;
     return settings;
 }
 
-void ZubAudioProcessor::applyPendingRestore()
+void ZubAudioProcessor::clearHistory()
 {
-    std::optional<PluginState::Restored> restored;
-    juce::uint32 applying = 0;
-    {
-        // The restore stays pending while its kick loads, so a save meanwhile still stores it.
-        const juce::ScopedLock lock(stateLock);
-        restored = pendingRestore;
-        applying = restoresReceived;
-    }
-    if (!restored.has_value())
-        return;
-
-    if (PluginState::isRestorableKickPath(restored->samplePath))
-        loadSample(juce::File(restored->samplePath));
-
-    {
-        const juce::ScopedLock lock(stateLock);
-        uiScale = restored->uiScale.value_or(uiScale);
-        uiDarkMode = restored->uiDarkMode.value_or(uiDarkMode);
-        showTooltips = restored->showTooltips.value_or(showTooltips);
-        // A newer restore that arrived meanwhile is applied by its own post.
-        if (restoresReceived == applying)
-            pendingRestore.reset();
-    }
-
     undoStack.clear();
     redoStack.clear();
 }
 
 bool ZubAudioProcessor::renderProcessedKick(juce::AudioBuffer<float>& out, double& renderSampleRate)
 {
-    const int kickSamples = sample.buffer.getNumSamples();
+    return renderKick(*getLoaded(), out, renderSampleRate);
+}
+
+bool ZubAudioProcessor::renderKick(const LoadedKick& kick, juce::AudioBuffer<float>& out,
+                                   double& renderSampleRate)
+{
+    const auto& kickSample = kick.sample;
+    const int kickSamples = kickSample.buffer.getNumSamples();
     if (kickSamples < 1)
         return false;
 
-    const double rate = sample.sampleRate;
+    const double rate = kickSample.sampleRate;
     const double ratio = std::pow(2.0, raw.tune->load() / 12.0);
     const int total = DragExport::renderLength(kickSamples, ratio, rate);
     out.setSize(2, total);
@@ -488,7 +518,7 @@ bool ZubAudioProcessor::renderProcessedKick(juce::AudioBuffer<float>& out, doubl
     // Private copies, so the audio thread keeps playing undisturbed.
     KickVoice renderVoice;
     renderVoice.prepare(rate);
-    renderVoice.sample = &sample;
+    renderVoice.sample = &kickSample;
     renderVoice.setLength(raw.length->load());
     renderVoice.pitchRatio = ratio;
     TransientShaper renderTransient;
@@ -517,12 +547,14 @@ bool ZubAudioProcessor::renderProcessedKick(juce::AudioBuffer<float>& out, doubl
 
 juce::String ZubAudioProcessor::exportProcessedKickForDrag()
 {
+    // The kick and the name it gives the file come from one copy, whatever loads meanwhile.
+    const auto kick = getLoaded();
     juce::AudioBuffer<float> buffer;
     double rate = 0.0;
-    if (!renderProcessedKick(buffer, rate))
+    if (!renderKick(*kick, buffer, rate))
         return {};
 
-    auto name = makeKickDisplayName(juce::File(currentSamplePath).getFileName());
+    auto name = makeKickDisplayName(juce::File(kick->path).getFileName());
     if (name.isEmpty())
         name = DragExport::defaultName;
 
@@ -577,7 +609,7 @@ void ZubAudioProcessor::writeUiSetting(const juce::String& name, const juce::var
 void ZubAudioProcessor::setUiScale(float scale)
 {
     const float s = sanitiseUiScale(scale);
-    if (orv::approximatelyEqual(s, uiScale))
+    if (orv::approximatelyEqual(s, uiScale.load()))
         return;
     storeForSave(uiScale, s);
     writeUiSetting(UiSettings::scaleAttribute, static_cast<double>(s));
@@ -608,14 +640,14 @@ ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
     snapshot.toneAmount = getParameterValue(ParameterIds::tone, 0.0f);
     snapshot.outputGainDb = getParameterValue(ParameterIds::outputGain, 0.0f);
     snapshot.tuneSemitones = getParameterValue(ParameterIds::tune, 0.0f);
-    snapshot.samplePath = currentSamplePath;
+    snapshot.samplePath = getCurrentSamplePath();
     return snapshot;
 }
 
 void ZubAudioProcessor::applySnapshot(const ParameterSnapshot& snapshot)
 {
     const auto& path = snapshot.samplePath;
-    if (path != currentSamplePath && path.isNotEmpty() && juce::File(path).existsAsFile())
+    if (path != getCurrentSamplePath() && path.isNotEmpty() && juce::File(path).existsAsFile())
         loadSample(juce::File(path));
 
     setParameterValue(ParameterIds::transient, snapshot.transientAmount);

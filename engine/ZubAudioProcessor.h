@@ -16,7 +16,7 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
 // The engine of one instrument instance: parameters, the loaded kick, its voice and the
@@ -53,9 +53,15 @@ public:
                           float wetAmount) const;
     void triggerFromUi(float velocity);
 
-    // Kick loading, on the message thread (or the thread a host restores state on).
+    // Kick loading, on any thread but the audio thread: the window's, or the one a host restores
+    // state on.
     bool loadSample(const juce::File& file);
+    // Puts a decoded kick in place, with the path and key it was loaded with.
+    void installSample(KickSample decoded, const juce::String& path, const KeyResult& key);
     KeyResult getCurrentKey() const;
+    // The loaded kick, never changed once in place: a copy stays whole while another kick loads.
+    std::shared_ptr<const KickSample> getSample() const;
+    juce::String getCurrentSamplePath() const;
 
     // Kick library: each call reads the disk afresh and uses no member state.
     static juce::File getFactoryKicksFolder();
@@ -115,9 +121,8 @@ public:
     float prevWet = 1.0f;
     double sampleRate = 44100.0;
 
-    // Swapped only on the message thread under stateLock and sampleLock; the message thread reads
-    // it freely.
-    KickSample sample;
+    // The audio thread's voice plays the loaded kick; sampleLock guards the voice's kick and play
+    // state between the audio thread, which only tries it, and the swap of a new kick.
     KickVoice voice;
     juce::SpinLock sampleLock;
     TransientShaper transientShaper;
@@ -135,13 +140,11 @@ public:
 
     juce::AudioFormatManager formatManager;
     juce::MidiKeyboardState keyboardState;
-    // The loaded kick's path and the interface settings: written on the message thread under
-    // stateLock through loadSample and the setters, read there freely.
-    juce::String currentSamplePath;
     juce::String instanceId = juce::Uuid().toDashedString();
-    float uiScale = 1.0f;
-    bool uiDarkMode = false;
-    bool showTooltips = true;
+    // Written under stateLock, by the window's setters and by a restore on any thread.
+    std::atomic<float> uiScale{1.0f};
+    std::atomic<bool> uiDarkMode{false};
+    std::atomic<bool> showTooltips{true};
     static constexpr size_t maxUndoSteps = 64;
     std::vector<ParameterSnapshot> undoStack;
     std::vector<ParameterSnapshot> redoStack;
@@ -173,22 +176,34 @@ private:
 
     RawParameters raw;
 
-    // A host may save on a thread of its own: everything the save reads (the kick, its path, the
-    // settings and a restore not yet applied) changes only under stateLock. It is held for swaps
-    // and for the save and restore of the state itself, never while a kick is decoded or a file is
-    // touched, and the audio thread never takes it.
-    template <typename Value> void storeForSave(Value& member, Value value)
+    // The loaded kick and the path it was loaded from, made once and never changed, so that a copy
+    // of the pointer stays whole however often another kick is put in place.
+    struct LoadedKick
+    {
+        KickSample sample;
+        juce::String path;
+    };
+
+    std::shared_ptr<const LoadedKick> getLoaded() const;
+    bool renderKick(const LoadedKick& kick, juce::AudioBuffer<float>& out, double& renderSampleRate);
+    // Decodes a kick and analyses its key, taking no lock.
+    bool decodeKick(const juce::File& file, KickSample& decoded, KeyResult& key);
+    void clearHistory();
+
+    // A host may save and restore on threads of its own: everything the save reads (the
+    // parameters, the kick, its path and the settings) changes only under stateLock. It is held
+    // for swaps and for the save and restore of the state itself, never while a kick is decoded
+    // or a file is touched, and the audio thread never takes it.
+    template <typename Value> void storeForSave(std::atomic<Value>& member, Value value)
     {
         const juce::ScopedLock lock(stateLock);
         member = value;
     }
-    void applyPendingRestore();
     PluginState::Settings currentSettings() const;
     juce::CriticalSection stateLock;
-    // A restore's kick and settings until the message thread has applied them; the count tells
-    // a restore that arrives while an earlier one is applied from that earlier one.
-    std::optional<PluginState::Restored> pendingRestore;
-    juce::uint32 restoresReceived = 0;
+    // Replaced under stateLock and sampleLock. The voice points into it; a replaced kick is freed
+    // by whoever drops the last copy, never by the audio thread, which holds none.
+    std::shared_ptr<const LoadedKick> loaded = std::make_shared<const LoadedKick>();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZubAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZubAudioProcessor)

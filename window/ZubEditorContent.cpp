@@ -562,8 +562,9 @@ void ZubEditorContent::rebuildKickList()
     kicks.addArray(ZubAudioProcessor::listUserKicks());
 
     const juce::File loadedFile = loadedKickFile();
+    const auto loadedSample = processor.getSample();
     const juce::String loadedName =
-        processor.sample.buffer.getNumSamples() >= 1 ? processor.sample.name : juce::String();
+        loadedSample->buffer.getNumSamples() >= 1 ? loadedSample->name : juce::String();
 
     // Two listed kicks can share a file name, so the loaded path decides first.
     int idByPath = 0;
@@ -698,27 +699,27 @@ void ZubEditorContent::syncToCurrentKick()
 
 void ZubEditorContent::refreshWaveform()
 {
-    if (processor.sample.buffer.getNumSamples() >= 1)
-        waveform.setBuffer(processor.sample.buffer);
+    if (const auto loadedSample = processor.getSample(); loadedSample->buffer.getNumSamples() >= 1)
+        waveform.setBuffer(loadedSample->buffer);
     else
         waveform.clear();
 }
 
 void ZubEditorContent::refreshFavouriteStar()
 {
+    const auto path = processor.getCurrentSamplePath();
     isFavourite =
-        processor.currentSamplePath.isNotEmpty() &&
-        processor.favourites.contains(FavouritesStore::kickId(juce::File(processor.currentSamplePath)));
+        path.isNotEmpty() && processor.favourites.contains(FavouritesStore::kickId(juce::File(path)));
     repaint(Layout::nameBox);
 }
 
 void ZubEditorContent::toggleFavourite()
 {
-    if (processor.currentSamplePath.isEmpty())
+    const auto path = processor.getCurrentSamplePath();
+    if (path.isEmpty())
         return;
 
-    FavouritesStore::toggle(processor.favourites,
-                            FavouritesStore::kickId(juce::File(processor.currentSamplePath)));
+    FavouritesStore::toggle(processor.favourites, FavouritesStore::kickId(juce::File(path)));
     refreshFavouriteStar();
     kickBrowser.repaint();
 }
@@ -804,7 +805,7 @@ void ZubEditorContent::paintNameBox(juce::Graphics& g)
     drawArrow(g, previousArrowBounds, true, previousArrowHovered, arrowsEnabled);
     drawArrow(g, nextArrowBounds, false, nextArrowHovered, arrowsEnabled);
 
-    if (processor.currentSamplePath.isNotEmpty())
+    if (processor.getCurrentSamplePath().isNotEmpty())
     {
         orv::drawStar(g, Layout::favouriteStar.toFloat(), isFavourite, favouriteStarHovered);
 
@@ -1161,12 +1162,14 @@ void ZubEditorContent::deleteKickFolder(const juce::String& folder)
 
 bool ZubEditorContent::isLoadedKick(const juce::File& kick) const
 {
-    return processor.currentSamplePath.isNotEmpty() && kick == loadedKickFile();
+    const auto loadedFile = loadedKickFile();
+    return loadedFile != juce::File() && kick == loadedFile;
 }
 
 juce::File ZubEditorContent::loadedKickFile() const
 {
-    return processor.currentSamplePath.isNotEmpty() ? juce::File(processor.currentSamplePath) : juce::File();
+    const auto path = processor.getCurrentSamplePath();
+    return path.isNotEmpty() ? juce::File(path) : juce::File();
 }
 
 KeyResult ZubEditorContent::transposedKey() const
@@ -1283,7 +1286,7 @@ juce::String ZubEditorContent::getTooltipAt(juce::Point<int> p) const
     if (!Layout::nameBox.contains(p))
         return {};
 
-    if (processor.currentSamplePath.isNotEmpty() && Layout::favouriteStar.contains(p))
+    if (processor.getCurrentSamplePath().isNotEmpty() && Layout::favouriteStar.contains(p))
         return isFavourite ? "Remove this kick from your favorites"
                            : "Add this kick to your favorites, so it shows on the FAVORITES tab";
 

@@ -77,7 +77,7 @@ TEST(ConcurrentStateSave, SavesFromAHostThreadAreWholeWhileTheWindowChangesKicks
             TestKicks::restoreState(processor, firstKickState);
         if (i % 3 == 0)
             hostMayRestore.store(true);
-        // Delivers the host thread's restores, which the message thread applies.
+        // Delivers the posts of the restores to the message thread.
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
 

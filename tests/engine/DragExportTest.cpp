@@ -169,8 +169,8 @@ TEST_F(DragExportTest, TheRenderIsWhatTheProcessorPlaysForTheSameNote)
     juce::MidiBuffer note;
     note.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
 
-    const int total =
-        DragExport::renderLength(processor.sample.buffer.getNumSamples(), std::pow(2.0, 2.0 / 12.0), rate);
+    const int total = DragExport::renderLength(processor.getSample()->buffer.getNumSamples(),
+                                               std::pow(2.0, 2.0 / 12.0), rate);
     juce::AudioBuffer<float> played(2, total);
     for (int offset = 0; offset < total; offset += block)
     {
@@ -223,7 +223,6 @@ TEST_F(DragExportTest, ExportsA24BitFileNamedAfterTheKick)
 
     // A kick known by no path, and a name that the framework would read as the home folder.
     TestKicks::installKick(processor, TestKicks::makeSample(KickSynth::render({}, rate), rate));
-    processor.currentSamplePath.clear();
     EXPECT_EQ(juce::File(processor.exportProcessedKickForDrag()).getFileName(), "ZUB Kick (ZUB).wav");
 
     const auto tilde = writeKick("~kick.wav", KickSynth::render({}, rate));

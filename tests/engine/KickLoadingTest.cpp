@@ -48,8 +48,8 @@ protected:
 TEST_F(KickLoadingTest, StartsWithoutAKickWhenNoFactoryFolderExists)
 {
     ASSERT_FALSE(ZubAudioProcessor::getFactoryKicksFolder().isDirectory());
-    EXPECT_EQ(processor.sample.buffer.getNumSamples(), 0);
-    EXPECT_TRUE(processor.currentSamplePath.isEmpty());
+    EXPECT_EQ(processor.getSample()->buffer.getNumSamples(), 0);
+    EXPECT_TRUE(processor.getCurrentSamplePath().isEmpty());
     EXPECT_FALSE(processor.getCurrentKey().valid);
     EXPECT_EQ(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.0f);
 }
@@ -63,9 +63,9 @@ TEST_F(KickLoadingTest, LoadInstallsTheKickItsPathAndItsKey)
     ASSERT_TRUE(TestKicks::writeWav(kick, KickSynth::render(recipe, rate), rate));
 
     ASSERT_TRUE(processor.loadSample(kick));
-    EXPECT_EQ(processor.currentSamplePath, kick.getFullPathName());
-    EXPECT_EQ(processor.sample.name, "A1.wav");
-    EXPECT_EQ(processor.sample.buffer.getNumSamples(), static_cast<int>(recipe.lengthSeconds * rate));
+    EXPECT_EQ(processor.getCurrentSamplePath(), kick.getFullPathName());
+    EXPECT_EQ(processor.getSample()->name, "A1.wav");
+    EXPECT_EQ(processor.getSample()->buffer.getNumSamples(), static_cast<int>(recipe.lengthSeconds * rate));
     const auto key = processor.getCurrentKey();
     ASSERT_TRUE(key.valid);
     EXPECT_EQ(key.note, 33);
@@ -83,8 +83,8 @@ TEST_F(KickLoadingTest, AFailedLoadKeepsTheSoundingKickItsPathAndKey)
     for (const auto& file : {fake, folder, folder.getChildFile("missing.wav")})
         EXPECT_FALSE(processor.loadSample(file));
 
-    EXPECT_EQ(processor.currentSamplePath, quiet.getFullPathName());
-    EXPECT_EQ(processor.sample.name, "quiet.wav");
+    EXPECT_EQ(processor.getCurrentSamplePath(), quiet.getFullPathName());
+    EXPECT_EQ(processor.getSample()->name, "quiet.wav");
     EXPECT_EQ(processor.getCurrentKey().valid, keyBefore.valid);
     EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block)), 0.2f, 0.02f);
 }
@@ -98,7 +98,7 @@ TEST_F(KickLoadingTest, LoadingSilencesTheOldKickAndTheNextNotePlaysTheNewOne)
     EXPECT_FALSE(processor.voice.playing);
     EXPECT_LT(peakOf(TestKicks::renderBlock(processor, block)), 1.0e-3f);
     EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.6f, 0.03f);
-    EXPECT_EQ(processor.sample.name, "loud.wav");
+    EXPECT_EQ(processor.getSample()->name, "loud.wav");
 }
 
 TEST_F(KickLoadingTest, LoadingWhileAudioRunsNeverGlitches)
@@ -117,6 +117,6 @@ TEST_F(KickLoadingTest, LoadingWhileAudioRunsNeverGlitches)
 
     EXPECT_EQ(loads, 40);
     EXPECT_EQ(bad.load(), 0);
-    EXPECT_EQ(processor.sample.name, "quiet.wav");
+    EXPECT_EQ(processor.getSample()->name, "quiet.wav");
     EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block, noteOn())), 0.2f, 0.02f);
 }

@@ -129,8 +129,8 @@ TEST_F(ParameterSnapshotTest, UndoAndRedoSwapTheKickBeforeTheParameters)
     processor.resetShapingParameters();
 
     ASSERT_TRUE(processor.undo());
-    EXPECT_EQ(processor.currentSamplePath, a.getFullPathName());
-    EXPECT_EQ(processor.sample.name, "A.wav");
+    EXPECT_EQ(processor.getCurrentSamplePath(), a.getFullPathName());
+    EXPECT_EQ(processor.getSample()->name, "A.wav");
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.2f);
     ASSERT_EQ(processor.redoStack.size(), 1u);
     EXPECT_EQ(processor.redoStack.back().samplePath, b.getFullPathName());
@@ -138,8 +138,8 @@ TEST_F(ParameterSnapshotTest, UndoAndRedoSwapTheKickBeforeTheParameters)
     EXPECT_EQ(notifications, 1);
 
     ASSERT_TRUE(processor.redo());
-    EXPECT_EQ(processor.currentSamplePath, b.getFullPathName());
-    EXPECT_EQ(processor.sample.name, "B.wav");
+    EXPECT_EQ(processor.getCurrentSamplePath(), b.getFullPathName());
+    EXPECT_EQ(processor.getSample()->name, "B.wav");
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.0f);
     EXPECT_EQ(processor.undoStack.size(), 1u);
     EXPECT_EQ(notifications, 2);
@@ -162,11 +162,11 @@ TEST_F(ParameterSnapshotTest, AStepWhoseKickIsGoneRestoresOnlyTheParameters)
 
     ASSERT_TRUE(processor.undo());
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::punch), 0.2f);
-    EXPECT_EQ(processor.currentSamplePath, kept.getFullPathName());
+    EXPECT_EQ(processor.getCurrentSamplePath(), kept.getFullPathName());
     ASSERT_TRUE(processor.undo());
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::punch), 0.1f);
-    EXPECT_EQ(processor.currentSamplePath, kept.getFullPathName());
-    EXPECT_EQ(processor.sample.name, "Kept.wav");
+    EXPECT_EQ(processor.getCurrentSamplePath(), kept.getFullPathName());
+    EXPECT_EQ(processor.getSample()->name, "Kept.wav");
 }
 
 TEST_F(ParameterSnapshotTest, RandomiseStaysInsideItsRangesAndIsOneUndoStep)
@@ -206,7 +206,7 @@ TEST_F(ParameterSnapshotTest, RandomiseStaysInsideItsRangesAndIsOneUndoStep)
     }
     EXPECT_NEAR(raw(processor, ParameterIds::tune), -5.0f, 1e-4);
     EXPECT_NEAR(raw(processor, ParameterIds::outputGain), -20.0f, 1e-4);
-    EXPECT_EQ(processor.currentSamplePath, kick.getFullPathName());
+    EXPECT_EQ(processor.getCurrentSamplePath(), kick.getFullPathName());
     EXPECT_EQ(processor.undoStack.size(), 64u);
     EXPECT_EQ(notifications, 0);
 

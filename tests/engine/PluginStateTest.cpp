@@ -68,8 +68,8 @@ struct Restorable
     void expectUnchanged()
     {
         TestKicks::pumpMessages(50);
-        EXPECT_EQ(processor.currentSamplePath, kick.getFullPathName());
-        EXPECT_EQ(processor.sample.name, kick.getFileName());
+        EXPECT_EQ(processor.getCurrentSamplePath(), kick.getFullPathName());
+        EXPECT_EQ(processor.getSample()->name, kick.getFileName());
         EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.5f);
         EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tune), -3.0f);
         EXPECT_FLOAT_EQ(processor.uiScale, 0.75f);
@@ -117,8 +117,8 @@ TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
     for (const auto* id : {ParameterIds::transient, ParameterIds::punch, ParameterIds::length,
                            ParameterIds::tone, ParameterIds::tune, ParameterIds::outputGain})
         EXPECT_FLOAT_EQ(raw(target, id), raw(source, id)) << id;
-    EXPECT_EQ(target.currentSamplePath, kick.getFullPathName());
-    EXPECT_EQ(target.sample.buffer.getNumSamples(), source.sample.buffer.getNumSamples());
+    EXPECT_EQ(target.getCurrentSamplePath(), kick.getFullPathName());
+    EXPECT_EQ(target.getSample()->buffer.getNumSamples(), source.getSample()->buffer.getNumSamples());
     EXPECT_FLOAT_EQ(target.uiScale, 0.75f);
     EXPECT_TRUE(target.uiDarkMode);
     EXPECT_FALSE(target.showTooltips);
@@ -325,16 +325,16 @@ TEST(PluginState, LoadsOnlyAnAbsolutePathToARegularKickFile)
         TestKicks::restoreState(r.processor, stateWithSamplePath(path));
         TestKicks::pumpMessages(20);
         EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::tone), 0.4f);
-        EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
-        EXPECT_EQ(r.processor.sample.name, r.kick.getFileName());
+        EXPECT_EQ(r.processor.getCurrentSamplePath(), r.kick.getFullPathName());
+        EXPECT_EQ(r.processor.getSample()->name, r.kick.getFileName());
         EXPECT_EQ(xmlOf(TestKicks::saveState(r.processor))->getStringAttribute("samplePath"),
                   r.kick.getFullPathName());
     }
 
     Restorable r;
     TestKicks::restoreState(r.processor, stateWithSamplePath(other.getFullPathName()));
-    EXPECT_EQ(r.processor.currentSamplePath, other.getFullPathName());
-    EXPECT_EQ(r.processor.sample.name, "Other.wav");
+    EXPECT_EQ(r.processor.getCurrentSamplePath(), other.getFullPathName());
+    EXPECT_EQ(r.processor.getSample()->name, "Other.wav");
     EXPECT_TRUE(relative.existsAsFile());
 }
 
@@ -391,7 +391,7 @@ TEST(PluginState, RestoresOnlyTheSettingsTheBlobCarries)
     EXPECT_FALSE(ZubAudioProcessor::getUiSettingsFile().exists());
 
     // A state saved without a kick keeps the restoring instance's kick.
-    EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
+    EXPECT_EQ(r.processor.getCurrentSamplePath(), r.kick.getFullPathName());
 }
 
 TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
@@ -414,38 +414,51 @@ TEST(PluginState, TellsTheWindowThroughAPostThatAGoneProcessorIgnores)
     EXPECT_EQ(lateNotifications, 0);
 }
 
-TEST(PluginState, ARestoreFromAHostThreadSwapsTheKickOnTheMessageThread)
+// A host may restore on a thread of its own and render straight away: the saved kick plays from
+// the first block, while the window hears of the restore on the message thread.
+TEST(PluginState, ARestoreFromAHostThreadPlaysTheSavedKickFromTheFirstBlock)
 {
+    constexpr int block = 512;
+    juce::MidiBuffer note;
+    note.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
+
     const auto next = TestKicks::writeKickInHome("Next.wav", 70.0);
     ZubAudioProcessor source;
     ASSERT_TRUE(source.loadSample(next));
     source.setParameterValue(ParameterIds::punch, 0.7f);
     source.uiDarkMode = true;
     const auto blob = TestKicks::saveState(source);
+    source.prepareToPlay(rate, block);
+    const auto expected = TestKicks::renderBlock(source, block, note);
+    ASSERT_GT(expected.getMagnitude(0, block), 0.1f);
 
     Restorable r;
+    r.processor.prepareToPlay(rate, block);
     r.processor.uiDarkMode = false;
+    juce::AudioBuffer<float> firstBlock;
     juce::MemoryBlock savedRightAfter;
     std::thread host(
         [&]
         {
             TestKicks::restoreState(r.processor, blob);
+            firstBlock = TestKicks::renderBlock(r.processor, block, note);
             r.processor.getStateInformation(savedRightAfter);
         });
     host.join();
 
-    // Nothing that the window reads without a lock has changed yet ...
-    EXPECT_EQ(r.processor.sample.name, r.kick.getFileName());
-    EXPECT_EQ(r.processor.currentSamplePath, r.kick.getFullPathName());
-    EXPECT_FALSE(r.processor.uiDarkMode);
-    // ... but the state already is the restored one.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(firstBlock.getSample(c, i), expected.getSample(c, i))
+                << "channel " << c << ", sample " << i;
+    EXPECT_EQ(r.processor.getSample()->name, "Next.wav");
+    EXPECT_EQ(r.processor.getCurrentSamplePath(), next.getFullPathName());
+    EXPECT_TRUE(r.processor.uiDarkMode);
     EXPECT_FLOAT_EQ(raw(r.processor, ParameterIds::punch), 0.7f);
     EXPECT_EQ(savedRightAfter, blob);
 
+    // The undo history and the window belong to the message thread.
+    EXPECT_EQ(r.notifications, 0);
     TestKicks::pumpMessages(100);
-    EXPECT_EQ(r.processor.sample.name, "Next.wav");
-    EXPECT_EQ(r.processor.currentSamplePath, next.getFullPathName());
-    EXPECT_TRUE(r.processor.uiDarkMode);
     EXPECT_TRUE(r.processor.undoStack.empty());
     EXPECT_EQ(r.notifications, 1);
     EXPECT_EQ(TestKicks::saveState(r.processor), blob);

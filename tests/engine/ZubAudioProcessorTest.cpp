@@ -96,7 +96,7 @@ TEST(ZubAudioProcessor, PrepareToPlayFallsBackTo44100)
         processor.prepareToPlay(rate, 512);
         EXPECT_EQ(processor.sampleRate, 44100.0);
         EXPECT_EQ(processor.voice.hostRate, 44100.0);
-        EXPECT_EQ(processor.voice.sample, &processor.sample);
+        EXPECT_EQ(processor.voice.sample, processor.getSample().get());
     }
 
     ZubAudioProcessor processor;

@@ -24,9 +24,7 @@ std::vector<float> ramp(int length)
 
 void installKick(ZubAudioProcessor& processor, KickSample kick)
 {
-    const juce::SpinLock::ScopedLockType lock(processor.sampleLock);
-    std::swap(processor.sample, kick);
-    processor.voice.reset();
+    processor.installSample(std::move(kick), {}, {});
 }
 
 bool writeWav(const juce::File& file, const std::vector<float>& left, double rate, int bits,

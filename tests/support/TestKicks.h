@@ -15,7 +15,7 @@ KickSample makeSample(const std::vector<float>& samples, double rate, const juce
 // A ramp whose sample i holds i / length, so the read position shows in the output.
 std::vector<float> ramp(int length);
 
-// Swaps a kick into a processor as the loader does, under the sample lock.
+// Puts a kick in place as the loader does, with no path and no key.
 void installKick(ZubAudioProcessor& processor, KickSample kick);
 
 // Writes samples as a WAV file (mono, or stereo with the second channel given).

@@ -79,7 +79,7 @@ protected:
         processor->currentKey = key;
     }
 
-    juce::String loadedName() const { return juce::File(processor->currentSamplePath).getFileName(); }
+    juce::String loadedName() const { return juce::File(processor->getCurrentSamplePath()).getFileName(); }
 
     // A press on the pad's centre dragged out beyond its edge.
     void dragOutOfThePad()
@@ -184,7 +184,7 @@ TEST_F(KeyboardAndTooltipsTest, UndoAndRedoKeysWithNothingToDoAreStillConsumed)
     auto& panel = content();
     for (const auto& pressed : {key('z', ctrl), key('Z', ctrl | shift), key('y', ctrl)})
         EXPECT_TRUE(panel.keyPressed(pressed)) << pressed.getTextDescription();
-    EXPECT_TRUE(processor->currentSamplePath.isEmpty());
+    EXPECT_TRUE(processor->getCurrentSamplePath().isEmpty());
     EXPECT_TRUE(processor->undoStack.empty() && processor->redoStack.empty());
 }
 
@@ -297,7 +297,7 @@ TEST_F(KeyboardAndTooltipsTest, TheKeyTooltipGivesTheMovedKeyAndItsCents)
 
 TEST_F(KeyboardAndTooltipsTest, WithNoKickLoadedTheStarIsPartOfTheStripAndTheKeyHasNoPitch)
 {
-    ASSERT_TRUE(processor->currentSamplePath.isEmpty());
+    ASSERT_TRUE(processor->getCurrentSamplePath().isEmpty());
     EXPECT_EQ(content().getTooltipAt(star), "Click to browse the kicks");
     EXPECT_EQ(content().getTooltipAt(detectedKey), "No clear pitch could be found in this kick");
 }
@@ -392,7 +392,7 @@ TEST_F(KeyboardAndTooltipsTest, DraggingOutOfThePadHandsOverA24BitWavOnlyWithAKi
         return true;
     };
 
-    ASSERT_TRUE(processor->currentSamplePath.isEmpty());
+    ASSERT_TRUE(processor->getCurrentSamplePath().isEmpty());
     dragOutOfThePad();
     EXPECT_TRUE(dragged.empty()) << "no kick loaded, no drag";
 

@@ -71,7 +71,7 @@ protected:
         return writeKick(outside().getChildFile(relativePath), settledHz);
     }
 
-    juce::String loaded() const { return processor->currentSamplePath; }
+    juce::String loaded() const { return processor->getCurrentSamplePath(); }
     juce::String loadedRelative() const
     {
         return getRelativeKickPath(juce::File(loaded()), getUserKicksFolder());
@@ -392,8 +392,8 @@ TEST_F(KickManagementTest, TheLoadedKickStaysLoadedUnderItsNewPathWithItsKnobs)
         panel.moveKickToFolder(alpha, "Deep");
 
         EXPECT_EQ(loaded(), userKick(c.movedTo).getFullPathName());
-        EXPECT_EQ(processor->sample.name, userKick(c.movedTo).getFileName());
-        EXPECT_GT(processor->sample.buffer.getNumSamples(), 0);
+        EXPECT_EQ(processor->getSample()->name, userKick(c.movedTo).getFileName());
+        EXPECT_GT(processor->getSample()->buffer.getNumSamples(), 0);
         EXPECT_FLOAT_EQ(parameter(ParameterIds::transient), 0.4f);
         EXPECT_FLOAT_EQ(parameter(ParameterIds::length), 0.5f);
         EXPECT_NEAR(parameter(ParameterIds::tune), 3.0f, 1e-4);

@@ -44,7 +44,7 @@ protected:
         EXPECT_NEAR(parameter(ParameterIds::outputGain), k.output, 1e-4);
     }
 
-    juce::String loaded() const { return processor->currentSamplePath; }
+    juce::String loaded() const { return processor->getCurrentSamplePath(); }
 
     juce::File alpha, bravo, deep;
 };
@@ -77,7 +77,7 @@ TEST_F(KickSelectionTest, ChoosingAKickPushesOneStepLoadsItAndResetsOnlyTheShapi
 
     EXPECT_EQ(processor->undoStack.size(), stepsBefore + 1);
     EXPECT_EQ(loaded(), bravo.getFullPathName());
-    EXPECT_EQ(processor->sample.name, "Bravo.wav");
+    EXPECT_EQ(processor->getSample()->name, "Bravo.wav");
     expectKnobs({0.0f, 0.0f, 1.0f, 0.0f, 3.0f, -6.0f});
     EXPECT_EQ(c.kickNameLabel.getText(), "BRAVO");
     EXPECT_EQ(c.kickSelector.getSelectedId(), 2);
@@ -274,12 +274,12 @@ TEST_F(NamesakeTest, TheLoadedPathDecidesTheSelectionBeforeTheFileName)
     EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
 
     c.selectKick(atTop);
-    EXPECT_EQ(processor->currentSamplePath, atTop.getFullPathName()) << "the namesake is really loaded";
+    EXPECT_EQ(processor->getCurrentSamplePath(), atTop.getFullPathName()) << "the namesake is really loaded";
     c.rebuildKickList();
     EXPECT_EQ(c.kickSelector.getSelectedId(), 2);
 
     processor->undo();
-    EXPECT_EQ(processor->currentSamplePath, inDeep.getFullPathName());
+    EXPECT_EQ(processor->getCurrentSamplePath(), inDeep.getFullPathName());
     EXPECT_EQ(c.kickSelector.getSelectedId(), 1);
 }
 
@@ -297,7 +297,7 @@ TEST_F(NamesakeTest, AKickMatchedOnlyByItsFileNameIsLoadedWhenChosen)
     const auto steps = processor->undoStack.size();
     c.selectKick(chosen);
 
-    EXPECT_EQ(processor->currentSamplePath, chosen.getFullPathName());
+    EXPECT_EQ(processor->getCurrentSamplePath(), chosen.getFullPathName());
     EXPECT_EQ(processor->undoStack.size(), steps + 1);
 }
 
@@ -335,7 +335,7 @@ TEST_F(KickSelectionTest, AKickThatCannotBeDecodedIsShownAndMarkedWhileTheEngine
     expectKnobs({0.0f, 0.0f, 1.0f, 0.0f, 3.0f, -6.0f});
     EXPECT_EQ(processor->undoStack.size(), steps + 1);
     EXPECT_EQ(loaded(), alpha.getFullPathName()) << "the engine keeps the kick it had";
-    EXPECT_EQ(processor->sample.name, "Alpha.wav");
+    EXPECT_EQ(processor->getSample()->name, "Alpha.wav");
     ASSERT_EQ(c.waveform.getPeaks().size(), alphaPeaks.size());
     for (size_t i = 0; i < alphaPeaks.size(); ++i)
         ASSERT_EQ(c.waveform.getPeaks()[i].max, alphaPeaks[i].max)
