@@ -63,6 +63,11 @@ void TransientShaper::prepare(double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : fallbackRate;
     fastCoefficient = msToCoefficient(fastMs, sampleRate);
     slowCoefficient = msToCoefficient(slowMs, sampleRate);
+    reset();
+}
+
+void TransientShaper::reset()
+{
     fastEnvelope = 0.0f;
     slowEnvelope = 0.0f;
 }

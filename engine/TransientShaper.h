@@ -11,6 +11,7 @@ public:
     static float msToCoefficient(float ms, double sampleRate);
 
     void prepare(double newSampleRate);
+    void reset();
     void process(juce::AudioBuffer<float>& buffer);
 
     float amount = 0.0f;

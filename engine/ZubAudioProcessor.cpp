@@ -222,7 +222,9 @@ void ZubAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     buffer.clear();
-    keyboardState.processNextMidiBuffer(midiMessages, 0, n, true);
+    // Notes played on the pad while bypassed are dropped, as the host's are.
+    keyboardState.processNextMidiBuffer(midiMessages, 0, n, !bypassedBefore);
+    bypassedBefore = false;
 
     const float target = compareEnabled.load() ? 0.0f : 1.0f;
     const auto step = static_cast<float>(n / std::max(sampleRate * compareFadeSeconds, 1.0));
@@ -274,6 +276,24 @@ void ZubAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     lastOutputGain = gain;
     if (n > 0)
         publishMeters(buffer);
+}
+
+void ZubAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
+    // Nothing of a hit struck before the bypass may sound after it. A busy lock means a kick is
+    // being put in place, which stops the voice as well.
+    if (sampleLock.tryEnter())
+    {
+        voice.reset();
+        sampleLock.exit();
+    }
+    transientShaper.reset();
+    punch.reset();
+    tone.reset();
+    meterLevelLeft.store(0.0f);
+    meterLevelRight.store(0.0f);
+    bypassedBefore = true;
 }
 
 void ZubAudioProcessor::handleMidi(const juce::MidiMessageMetadata& event)

@@ -33,7 +33,9 @@ public:
     void prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -204,6 +206,8 @@ private:
     // Replaced under stateLock and sampleLock. The voice points into it; a replaced kick is freed
     // by whoever drops the last copy, never by the audio thread, which holds none.
     std::shared_ptr<const LoadedKick> loaded = std::make_shared<const LoadedKick>();
+    // Audio thread: the block before this one was bypassed.
+    bool bypassedBefore = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZubAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZubAudioProcessor)

@@ -226,6 +226,46 @@ TEST(BlockProcessing, HeldSampleLockDropsTheBlocksEvents)
     EXPECT_EQ(after.getMagnitude(0, 512), 0.0f);
 }
 
+// A host's bypass: silence and empty meters while it lasts, and nothing of a hit struck before it
+// or a note played during it sounds after it, not even the shaping units' ringing.
+TEST(BlockProcessing, BypassSilencesStopsTheHitAndDropsItsNotes)
+{
+    constexpr int n = 512;
+    Fixture f;
+    setRaw(f.processor, ParameterIds::transient, 0.5f);
+    setRaw(f.processor, ParameterIds::punch, 0.8f);
+    setRaw(f.processor, ParameterIds::tone, 0.6f);
+    f.block(n, noteAt(0));
+    ASSERT_GT(f.block(n).getMagnitude(0, n), 0.1f) << "the hit sounds";
+
+    // Longer than the one-second kick, with a host note and a pad note inside it.
+    const int bypassedBlocks = static_cast<int>(1.5 * rate) / n;
+    juce::AudioBuffer<float> buffer(2, n);
+    auto midi = noteAt(10);
+    midi.ensureSize(4096);
+    {
+        const AllocationCounter allocations;
+        for (int b = 0; b < bypassedBlocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill(buffer.getWritePointer(c), 1.0f, n);
+            if (b == bypassedBlocks / 2)
+                f.processor.keyboardState.noteOn(1, 60, 1.0f);
+            f.processor.processBlockBypassed(buffer, midi);
+            ASSERT_EQ(buffer.getMagnitude(0, n), 0.0f) << "block " << b;
+        }
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    EXPECT_EQ(f.processor.meterLevelLeft.load(), 0.0f);
+    EXPECT_EQ(f.processor.meterLevelRight.load(), 0.0f);
+
+    for (int b = 0; b < 20; ++b)
+    {
+        ASSERT_EQ(f.block(n).getMagnitude(0, n), 0.0f) << "block " << b << " after the bypass";
+    }
+    EXPECT_GT(f.block(n, noteAt(0)).getMagnitude(0, n), 0.1f) << "a new note plays";
+}
+
 TEST(BlockProcessing, RateConversionAndTuneSetTheReadPosition)
 {
     constexpr int length = 44100;

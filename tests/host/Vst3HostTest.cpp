@@ -18,14 +18,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadZub(double rate, int block)
     return format.createInstanceFromDescription(*found[0], rate, block, error);
 }
 
-float renderNote(juce::AudioPluginInstance& plugin, int blocks, int block)
+// The peak of the blocks rendered, with a note at the start of the first one unless told otherwise.
+float renderNote(juce::AudioPluginInstance& plugin, int blocks, int block, bool withNote = true)
 {
     juce::AudioBuffer<float> buffer(2, block);
     float peak = 0.0f;
     for (int b = 0; b < blocks; ++b)
     {
         juce::MidiBuffer midi;
-        if (b == 0)
+        if (b == 0 && withNote)
             midi.addEvent(juce::MidiMessage::noteOn(1, 36, 1.0f), 0);
         buffer.clear();
         plugin.processBlock(buffer, midi);
@@ -149,4 +150,24 @@ TEST_F(Vst3HostTest, StateRoundTripsBetweenTwoInstances)
     target->getStateInformation(again);
     EXPECT_EQ(again, saved);
     EXPECT_GT(renderNote(*target, 20, block), 0.01f);
+}
+
+TEST_F(Vst3HostTest, AfterTheBypassParameterNothingOfAnEarlierHitSounds)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int oneSecond = static_cast<int>(rate) / block;
+    auto plugin = loadZub(rate, block);
+    ASSERT_NE(plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    plugin->prepareToPlay(rate, block);
+
+    EXPECT_GT(renderNote(*plugin, 4, block), 0.1f) << "the hit sounds";
+    bypass->setValueNotifyingHost(1.0f);
+    EXPECT_EQ(renderNote(*plugin, oneSecond, block, false), 0.0f) << "silence while bypassed";
+    bypass->setValueNotifyingHost(0.0f);
+    EXPECT_EQ(renderNote(*plugin, oneSecond, block, false), 0.0f) << "silence after the bypass";
+    EXPECT_GT(renderNote(*plugin, 4, block), 0.1f) << "a new note plays";
+    plugin->releaseResources();
 }
