@@ -2,16 +2,22 @@
 
 #include "CheckedCopy.h"
 #include "ChildFile.h"
+#include "FileNameBytes.h"
 
 #include "ApproximatelyEqual.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double smallestPitchRatio = 0.000001;
+const juce::String extension{".wav"};
+
+// The longest number the framework can put after a stem that ends in a bracket.
+const juce::String largestCounter = "(" + juce::String(std::numeric_limits<int>::max()) + ")";
 } // namespace
 
 const juce::String DragExport::stemSuffix{" (ZUB)"};
@@ -54,8 +60,12 @@ void DragExport::foldToMonoWhenEqual(juce::AudioBuffer<float>& buffer)
 
 juce::File DragExport::nextFileFor(const juce::File& folder, const juce::String& displayName)
 {
-    const auto stem = juce::File::createLegalFileName(displayName + stemSuffix);
-    return ChildFile::nonexistent(folder, stem, ".wav");
+    // The framework caps a name in characters; the disk counts bytes, and a later export of the
+    // same kick adds a counter, so the name keeps room for the largest one.
+    const auto nameBytes = FileNameBytes::limit - stemSuffix.getNumBytesAsUTF8() -
+                           largestCounter.getNumBytesAsUTF8() - extension.getNumBytesAsUTF8();
+    const auto name = FileNameBytes::firstBytesOf(juce::File::createLegalFileName(displayName), nameBytes);
+    return ChildFile::nonexistent(folder, name + stemSuffix, extension);
 }
 
 bool DragExport::writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate)

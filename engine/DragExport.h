@@ -25,7 +25,9 @@ public:
     // Keeps only the first channel when the second one equals it.
     static void foldToMonoWhenEqual(juce::AudioBuffer<float>& buffer);
 
-    // A file in the folder that does not exist yet, named after the kick's display name.
+    // A file in the folder that does not exist yet, named after the kick's display name: the name
+    // is cut at a whole character so that the file name, with any number the framework adds to
+    // make it unique, fits in a file name's bytes.
     static juce::File nextFileFor(const juce::File& folder, const juce::String& displayName);
 
     // Writes the buffer as a new 24-bit WAV file; false, with no file left, when any step fails.

@@ -2,6 +2,7 @@
 
 #include "CheckedCopy.h"
 #include "ChildFile.h"
+#include "FileNameBytes.h"
 #include "FolderWalk.h"
 
 #include <cerrno>
@@ -15,7 +16,6 @@ namespace
 constexpr mode_t ownerOnly = 0700;
 constexpr mode_t ownerReadWrite = 0600;
 constexpr int maxNameAttempts = 10000;
-constexpr size_t maxNameBytes = 255;
 const juce::String infoSuffix{".trashinfo"};
 
 bool statFollowing(const juce::File& file, struct stat& info)
@@ -76,24 +76,6 @@ juce::File topFolderOfVolume(const juce::File& file, dev_t device)
          parent = top.getParentDirectory())
         top = parent;
     return top;
-}
-
-// The longest start of the text that takes at most the given number of bytes in UTF-8.
-juce::String firstBytesOf(const juce::String& text, size_t maxBytes)
-{
-    const auto start = text.getCharPointer();
-    auto end = start;
-    size_t used = 0;
-    while (!end.isEmpty())
-    {
-        auto next = end;
-        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor(next.getAndAdvance());
-        if (used + bytes > maxBytes)
-            break;
-        used += bytes;
-        end = next;
-    }
-    return juce::String(start, end);
 }
 } // namespace
 
@@ -179,14 +161,14 @@ juce::String FreedesktopTrash::nameInTrash(const juce::File& file, int attempt)
     auto extension = file.getFileExtension();
     const auto counter = attempt == 1 ? juce::String() : "." + juce::String(attempt);
     const auto fixedBytes = infoSuffix.getNumBytesAsUTF8() + counter.getNumBytesAsUTF8();
-    if (fixedBytes + extension.getNumBytesAsUTF8() > maxNameBytes)
+    if (fixedBytes + extension.getNumBytesAsUTF8() > FileNameBytes::limit)
     {
         // An extension too long to keep is shortened as part of the stem.
         stem = file.getFileName();
         extension.clear();
     }
-    const auto stemBytes = maxNameBytes - fixedBytes - extension.getNumBytesAsUTF8();
-    return firstBytesOf(stem, stemBytes) + counter + extension;
+    const auto stemBytes = FileNameBytes::limit - fixedBytes - extension.getNumBytesAsUTF8();
+    return FileNameBytes::firstBytesOf(stem, stemBytes) + counter + extension;
 }
 
 juce::String FreedesktopTrash::encodePath(const juce::String& path)

@@ -43,7 +43,11 @@ std::unique_ptr<juce::AudioFormatReader> KickFileReader::open(const juce::File& 
     if (reader == nullptr)
         return {};
 
-    if (reader->lengthInSamples < 1 || reader->lengthInSamples > maxFramesAt(reader->sampleRate))
+    // A rate no kick has would make every later step, the drag-out render above all, absurdly large.
+    const double rate = reader->sampleRate;
+    if (rate > 0.0 && !(rate >= minRate && rate <= maxRate))
+        return {};
+    if (reader->lengthInSamples < 1 || reader->lengthInSamples > maxFramesAt(rate))
         return {};
     if (reader->numChannels > static_cast<unsigned int>(maxChannels))
         return {};

@@ -13,9 +13,12 @@ public:
     static constexpr double maxSeconds = 60.0;
     static constexpr double maxRateForLength = 192000.0;
     static constexpr int maxChannels = 8;
+    static constexpr double minRate = 8000.0;
+    static constexpr double maxRate = 768000.0;
 
     // A reader for the file, or null when it is not a regular file, no format reads it, or its
-    // header reports no samples, too many samples or too many channels.
+    // header reports no samples, too many samples, too many channels or a rate outside minRate
+    // to maxRate. A header that reports no rate at all is read at 44100.
     static std::unique_ptr<juce::AudioFormatReader> open(const juce::File& file,
                                                          juce::AudioFormatManager& formats);
 

@@ -1,11 +1,13 @@
 #include "engine/DragExport.h"
 #include "engine/DragFolder.h"
+#include "engine/KickDisplayName.h"
 #include "engine/ParameterIds.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +233,57 @@ TEST_F(DragExportTest, ExportsA24BitFileNamedAfterTheKick)
     const juce::File exported(processor.exportProcessedKickForDrag());
     EXPECT_EQ(exported.getParentDirectory(), processor.getInstanceDragFolder());
     EXPECT_EQ(exported.getFileName(), "~KICK (ZUB).wav");
+}
+
+TEST_F(DragExportTest, ALongNameIsCutAtAWholeCharacterSoEveryNumberedFileFits)
+{
+    const auto repeated = [](juce::juce_wchar c, int times)
+    {
+        juce::String text;
+        for (int i = 0; i < times; ++i)
+            text += juce::String::charToString(c);
+        return text;
+    };
+    const auto cyrillic = static_cast<juce::juce_wchar>(0x0416); // two bytes in UTF-8
+    const auto cjk = static_cast<juce::juce_wchar>(0x9f13);      // three bytes
+    const auto emoji = static_cast<juce::juce_wchar>(0x1f941);   // four bytes
+    struct Case
+    {
+        const char* what;
+        juce::String kickName;
+        int keptCharacters;
+    };
+    const Case cases[] = {
+        {"short ASCII", "Tape Kick.wav", 9},
+        {"long ASCII, held to the framework's 128 characters", repeated('k', 200) + ".wav", 128},
+        {"the framework's cap just after a blank", repeated('k', 127) + " " + repeated('k', 9) + ".wav", 128},
+        {"124 Cyrillic letters", repeated(cyrillic, 124) + ".wav", 116},
+        {"83 CJK characters", repeated(cjk, 83) + ".wav", 77},
+        {"a cut inside a four-byte character", "AB" + repeated(emoji, 62) + ".wav", 59},
+        {"a cut just after a blank", "AB" + repeated(cyrillic, 115) + " " + repeated(cyrillic, 5) + ".wav",
+         118},
+    };
+    const auto largestCounter = "(" + juce::String(std::numeric_limits<int>::max()) + ")";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.kickName.getNumBytesAsUTF8(), 255u);
+        ASSERT_TRUE(processor.loadSample(writeKick(c.kickName, KickSynth::render({}, rate))));
+        const auto stem = makeKickDisplayName(c.kickName).substring(0, c.keptCharacters) + " (ZUB)";
+
+        const juce::File first(processor.exportProcessedKickForDrag());
+        const juce::File second(processor.exportProcessedKickForDrag());
+        for (const auto& [file, number] : {std::pair{first, ""}, std::pair{second, "(2)"}})
+        {
+            const auto name = file.getFileName();
+            EXPECT_TRUE(file.existsAsFile()) << name;
+            EXPECT_LE(name.getNumBytesAsUTF8(), 255u);
+            EXPECT_TRUE(
+                juce::CharPointer_UTF8::isValidString(name.toRawUTF8(), std::numeric_limits<int>::max()));
+            EXPECT_EQ(name, stem + number + ".wav");
+        }
+        EXPECT_LE((stem + largestCounter + ".wav").getNumBytesAsUTF8(), 255u);
+    }
 }
 
 TEST_F(DragExportTest, AWavThatCannotBeWrittenLeavesNoFile)

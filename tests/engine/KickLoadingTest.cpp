@@ -1,6 +1,8 @@
+#include "engine/KeyDetector.h"
 #include "engine/KickLibrary.h"
 #include "support/AudioThread.h"
 #include "support/TestKicks.h"
+#include "support/WavHeaderRate.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,57 @@ TEST_F(KickLoadingTest, AFailedLoadKeepsTheSoundingKickItsPathAndKey)
     EXPECT_EQ(processor.getSample()->name, "quiet.wav");
     EXPECT_EQ(processor.getCurrentKey().valid, keyBefore.valid);
     EXPECT_NEAR(peakOf(TestKicks::renderBlock(processor, block)), 0.2f, 0.02f);
+}
+
+TEST_F(KickLoadingTest, AHeaderRateOutside8To768kHzIsUndecodable)
+{
+    // Each file holds a 55 Hz kick made at the rate its header claims (its start, for the absurd
+    // one), so only the rate decides.
+    constexpr double mostSamples = 240000.0;
+    struct Case
+    {
+        juce::uint32 rate;
+        bool loads;
+    };
+    const Case cases[] = {{7999, false},  {8000, true},    {48000, true},
+                          {768000, true}, {768001, false}, {2000000000, false}};
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto kept = TestKicks::writeKick(folder.getChildFile("kept.wav"), 0.3, 70.0);
+    ASSERT_TRUE(processor.loadSample(kept));
+    const auto keptKey = processor.getCurrentKey();
+    ASSERT_TRUE(keptKey.valid);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        KickRecipe recipe;
+        recipe.settledHz = 55.0;
+        recipe.click = 0.0;
+        recipe.lengthSeconds = std::min(0.3, mostSamples / c.rate);
+        const auto kick = folder.getChildFile(juce::String(c.rate) + ".wav");
+        ASSERT_TRUE(TestKicks::writeWav(kick, KickSynth::render(recipe, c.rate), rate));
+        ASSERT_TRUE(WavHeaderRate::set(kick, c.rate));
+
+        EXPECT_EQ(processor.loadSample(kick), c.loads);
+        const auto key = KeyDetector::analyseFile(kick, formats);
+        EXPECT_EQ(key.valid, c.loads);
+        if (c.loads)
+        {
+            EXPECT_EQ(processor.getCurrentSamplePath(), kick.getFullPathName());
+            EXPECT_EQ(processor.getSample()->sampleRate, c.rate);
+            EXPECT_EQ(key.note, 33);
+            ASSERT_TRUE(processor.loadSample(kept));
+        }
+        else
+        {
+            EXPECT_EQ(processor.getCurrentSamplePath(), kept.getFullPathName());
+            EXPECT_EQ(processor.getSample()->name, "kept.wav");
+            EXPECT_EQ(processor.getSample()->sampleRate, rate);
+            EXPECT_EQ(processor.getSample()->buffer.getNumSamples(), static_cast<int>(0.3 * rate));
+            EXPECT_TRUE(processor.getCurrentKey().valid);
+            EXPECT_EQ(processor.getCurrentKey().note, keptKey.note);
+        }
+    }
 }
 
 TEST_F(KickLoadingTest, LoadingSilencesTheOldKickAndTheNextNotePlaysTheNewOne)

@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "kit/Palette.h"
 #include "support/MouseEventBuilder.h"
+#include "support/WavHeaderRate.h"
 
 namespace
 {
@@ -323,6 +324,8 @@ TEST_F(KickSelectionTest, AKickThatCannotBeDecodedIsShownAndMarkedWhileTheEngine
     auto& c = content();
     const auto broken = userKick("Broken.wav");
     ASSERT_TRUE(broken.replaceWithText("not audio at all"));
+    const auto absurdRate = writeUserKick("Absurd Rate.wav");
+    ASSERT_TRUE(WavHeaderRate::set(absurdRate, 2000000000));
     c.rebuildKickList();
     c.selectKick(alpha);
     const auto alphaPeaks = c.waveform.getPeaks();
@@ -373,4 +376,10 @@ TEST_F(KickSelectionTest, AKickThatCannotBeDecodedIsShownAndMarkedWhileTheEngine
           std::pair{marked.getBlue(), tinted.getBlue()}})
         EXPECT_NEAR(got, wanted, 2) << marked.toDisplayString(false) << " over "
                                     << unmarked.toDisplayString(false);
+
+    // A header that claims an absurd rate is refused like text.
+    c.selectKick(absurdRate);
+    EXPECT_EQ(c.kickNameLabel.getText(), "ABSURD RATE");
+    EXPECT_EQ(loaded(), alpha.getFullPathName());
+    EXPECT_EQ(processor->getSample()->name, "Alpha.wav");
 }
