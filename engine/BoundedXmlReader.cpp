@@ -314,10 +314,15 @@ private:
     std::unordered_set<std::string_view> names;
 };
 
+bool isSafe(const juce::String& text, const BoundedXmlReader::Limits& limits)
+{
+    return Scan(text.getCharPointer(), limits).isSafe();
+}
+
 std::unique_ptr<juce::XmlElement> parseScanned(const juce::String& text,
                                                const BoundedXmlReader::Limits& limits)
 {
-    if (!Scan(text.getCharPointer(), limits).isSafe())
+    if (!isSafe(text, limits))
         return {};
     return juce::parseXML(text);
 }
@@ -349,4 +354,10 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse(const char* utf8, size
     if (utf8 == nullptr || numBytes > limits.maxBytes)
         return {};
     return parseScanned(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
+}
+
+bool BoundedXmlReader::accepts(const char* utf8, size_t numBytes, const Limits& limits)
+{
+    return utf8 != nullptr && numBytes <= limits.maxBytes &&
+           isSafe(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
 }

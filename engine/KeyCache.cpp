@@ -278,7 +278,7 @@ void KeyCache::save(const juce::File& file)
         root.prependChildElement(it->release());
 
     file.getParentDirectory().createDirectory();
-    CheckedCopy::replaceWithXml(file, root);
+    CheckedCopy::replaceWithXml(file, root, BoundedXmlReader::perUserFile);
 }
 
 void KeyCache::load(const juce::File& file)

@@ -182,6 +182,18 @@ TEST(FavouritesStore, ReadsBackEveryListItSavesAndAStarPressKeepsIt)
     }
 }
 
+TEST(FavouritesStore, AListTooLongForItsReaderLeavesTheFileAsItWas)
+{
+    const auto ids = longCyrillicIds(1200);
+    FavouritesStore::save(ids);
+    const auto before = FavouritesStore::getFile().loadFileAsString();
+
+    // About 1.4 kB each as written: more than the reader takes.
+    FavouritesStore::save(longCyrillicIds(50000));
+    EXPECT_TRUE(FavouritesStore::getFile().loadFileAsString() == before);
+    EXPECT_TRUE(FavouritesStore::read() == ids);
+}
+
 TEST(FavouritesStore, TheLockIsAPrivateFileThatNoLinkRedirects)
 {
     const auto lock = FavouritesStore::getLockFile();
