@@ -3,6 +3,7 @@
 #include "KickFileReader.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -10,9 +11,12 @@ namespace
 {
 constexpr size_t perUserFileBytes = 64 << 20;
 constexpr int perUserFileDepth = 32;
-// The parser grows an attribute value by exactly what each piece between references needs, so
-// every reference copies the value so far; this bounds the copying of the whole document.
-constexpr size_t referenceCopyBudget = 256 << 20;
+// The copying one attribute value may cost the parser. A path of 4095 bytes, every character of
+// it written as a reference, copies 2 MiB as it is read; four times that leaves room for any value
+// we write, while a million "&lt;" in one value would copy 125 GB.
+constexpr size_t valueCopyBudget = 8 << 20;
+// The framework rounds every string buffer up to a multiple of this.
+constexpr size_t stringGranule = 4;
 constexpr int maxHexDigits = 8;
 constexpr int maxDecimalDigits = 12;
 
@@ -26,6 +30,42 @@ bool isNameCharacter(juce::juce_wchar c)
                c == '-' || c == ':' || c == '.';
     return juce::CharacterFunctions::isLetterOrDigit(c);
 }
+
+// An attribute value as the framework's string holds it while the parser reads it: each
+// reference, and each run of plain characters between references, is appended on its own, and
+// an append that does not fit the buffer makes one just large enough and copies the old one.
+class GrowingValue
+{
+public:
+    // False once the copying is over the budget.
+    bool append(size_t bytes)
+    {
+        if (bytes == 0)
+            return true;
+        const auto needed = length + bytes + 1; // with the terminating zero
+        if (capacity == 0)
+        {
+            capacity = roundUp(needed);
+        }
+        else if (needed > capacity)
+        {
+            copied += capacity;
+            capacity = roundUp(needed);
+        }
+        length += bytes;
+        return copied <= valueCopyBudget;
+    }
+
+private:
+    static size_t roundUp(size_t bytes)
+    {
+        return (bytes + stringGranule - 1) / stringGranule * stringGranule;
+    }
+
+    size_t length = 0;
+    size_t capacity = 0;
+    size_t copied = 0;
+};
 
 // Walks the text the way the framework's parser does, without recursion, and refuses it at the
 // first thing that parser would fail on, read differently, or be hurt by. A DTD, like every "<!"
@@ -159,23 +199,31 @@ private:
     bool attributeValue()
     {
         const auto quote = p.getAndAdvance();
-        const auto start = p.getAddress();
-        size_t references = 0;
+        GrowingValue value;
+        auto run = p.getAddress();
         while (*p != quote)
         {
-            if (*p == '&')
-                ++references;
-            if (!step())
+            if (*p != '&')
+            {
+                if (p.isEmpty())
+                    return false;
+                ++p;
+                continue;
+            }
+            if (!value.append(bytesSince(run)))
                 return false;
+            const auto decoded = reference();
+            if (!decoded.has_value() || !value.append(*decoded))
+                return false;
+            run = p.getAddress();
         }
 
-        const auto bytes = static_cast<size_t>(p.getAddress() - start);
+        const bool withinBudget = value.append(bytesSince(run));
         ++p;
-        if (references > 0 && bytes > (referenceCopyBudget - copyCost) / references)
-            return false;
-        copyCost += references * bytes;
-        return true;
+        return withinBudget;
     }
+
+    size_t bytesSince(const char* start) const { return static_cast<size_t>(p.getAddress() - start); }
 
     // Text up to the next tag; comments inside it are skipped as the parser skips them.
     bool characters()
@@ -202,7 +250,7 @@ private:
     bool step()
     {
         if (*p == '&')
-            return reference();
+            return reference().has_value();
         if (p.isEmpty())
             return false;
         ++p;
@@ -210,22 +258,28 @@ private:
     }
 
     // Only the predefined entities and character references: with no DTD the parser takes any
-    // other name up to the next ";" as text to read again, across quotes and tags.
-    bool reference()
+    // other name up to the next ";" as text to read again, across quotes and tags. The bytes of
+    // what it stands for, as the parser appends it.
+    std::optional<size_t> reference()
     {
         ++p;
+        if (*p == '#')
+            return characterReference();
         for (const char* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
         {
             const auto length = static_cast<int>(std::strlen(name));
             if (p.compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name), length) == 0)
             {
                 p += length;
-                return true;
+                return 1;
             }
         }
+        return {};
+    }
 
-        if (*p != '#')
-            return false;
+    // From the "#" on.
+    std::optional<size_t> characterReference()
+    {
         ++p;
         const bool hex = *p == 'x' || *p == 'X';
         if (hex)
@@ -239,13 +293,17 @@ private:
             const int digit = hex ? juce::CharacterFunctions::getHexDigitValue(c)
                                   : (c >= '0' && c <= '9' ? static_cast<int>(c - '0') : -1);
             if (digit < 0 || ++digits > (hex ? maxHexDigits : maxDecimalDigits))
-                return false;
+                return {};
             value = value * (hex ? 16 : 10) + digit;
         }
         // The framework's writer escapes every character past ASCII, also those that a name which
-        // is not UTF-8 decodes to beyond Unicode, and its parser reads them back alike.
+        // is not UTF-8 decodes to beyond Unicode, and its parser reads them back alike. It keeps
+        // the low 32 bits of the number, and appends nothing for a zero.
         ++p;
-        return value > 0;
+        if (value <= 0)
+            return {};
+        const auto character = static_cast<juce::juce_wchar>(static_cast<juce::uint32>(value));
+        return character == 0 ? 0 : juce::CharPointer_UTF8::getBytesRequiredFor(character);
     }
 
     Text p;
@@ -253,14 +311,18 @@ private:
     int depth = 0;
     int elements = 0;
     int attributes = 0;
-    size_t copyCost = 0;
     std::unordered_set<std::string_view> names;
 };
+
+bool isSafe(const juce::String& text, const BoundedXmlReader::Limits& limits)
+{
+    return Scan(text.getCharPointer(), limits).isSafe();
+}
 
 std::unique_ptr<juce::XmlElement> parseScanned(const juce::String& text,
                                                const BoundedXmlReader::Limits& limits)
 {
-    if (!Scan(text.getCharPointer(), limits).isSafe())
+    if (!isSafe(text, limits))
         return {};
     return juce::parseXML(text);
 }
@@ -292,4 +354,10 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse(const char* utf8, size
     if (utf8 == nullptr || numBytes > limits.maxBytes)
         return {};
     return parseScanned(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
+}
+
+bool BoundedXmlReader::accepts(const char* utf8, size_t numBytes, const Limits& limits)
+{
+    return utf8 != nullptr && numBytes <= limits.maxBytes &&
+           isSafe(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
 }

@@ -32,4 +32,8 @@ public:
 
     // The same for UTF-8 text in memory.
     static std::unique_ptr<juce::XmlElement> parse(const char* utf8, size_t numBytes, const Limits& limits);
+
+    // Whether the UTF-8 text passes the limits and the scan that parse runs before the parser, so
+    // that a writer can keep from writing a file that its reader would refuse.
+    static bool accepts(const char* utf8, size_t numBytes, const Limits& limits);
 };

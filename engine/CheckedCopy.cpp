@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +126,30 @@ bool renameWithoutReplacing(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
+// The text of a document as the framework's writer makes it. The writer hands it over mostly a
+// byte at a time, which is appended here far quicker than the framework's memory stream copies it.
+class XmlText final : public juce::OutputStream
+{
+public:
+    void flush() override {}
+    bool setPosition(juce::int64) override { return false; }
+    juce::int64 getPosition() override { return static_cast<juce::int64>(text.size()); }
+
+    bool write(const void* data, size_t size) override
+    {
+        text.append(static_cast<const char*>(data), size);
+        return true;
+    }
+
+    bool writeByte(char byte) override
+    {
+        text.push_back(byte);
+        return true;
+    }
+
+    std::string text;
+};
+
 bool copyFile(const juce::File& source, const juce::File& target, bool syncToDisk)
 {
     const SourceFile in(source);
@@ -194,11 +219,14 @@ bool CheckedCopy::replace(const juce::File& target, const void* data, size_t siz
     return false;
 }
 
-bool CheckedCopy::replaceWithXml(const juce::File& target, const juce::XmlElement& xml)
+bool CheckedCopy::replaceWithXml(const juce::File& target, const juce::XmlElement& xml,
+                                 const BoundedXmlReader::Limits& readerLimits)
 {
-    juce::MemoryOutputStream text;
-    xml.writeTo(text);
-    return replace(target, text.getData(), text.getDataSize());
+    XmlText out;
+    xml.writeTo(out);
+    const auto& text = out.text;
+    return BoundedXmlReader::accepts(text.data(), text.size(), readerLimits) &&
+           replace(target, text.data(), text.size());
 }
 
 bool CheckedCopy::move(const juce::File& source, const juce::File& target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedXmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 // Every copy of a user's file, and every file we write, goes through here, because the
@@ -21,8 +23,10 @@ public:
     // which is then renamed over it, so a failed write leaves the old file as it was.
     static bool replace(const juce::File& target, const void* data, size_t size);
 
-    // The same for a document, laid out as the framework's XML writer lays it out.
-    static bool replaceWithXml(const juce::File& target, const juce::XmlElement& xml);
+    // The same for a document, laid out as the framework's XML writer lays it out. A document
+    // that the reader would refuse under the given limits is not written: the old file stays.
+    static bool replaceWithXml(const juce::File& target, const juce::XmlElement& xml,
+                               const BoundedXmlReader::Limits& readerLimits);
 
     // Writes every byte to an open file, following up short writes until the disk refuses.
     static bool writeAll(int fd, const void* data, size_t size);

@@ -169,7 +169,7 @@ void save(const juce::StringArray& favourites)
 
     const auto file = getFile();
     file.getParentDirectory().createDirectory();
-    CheckedCopy::replaceWithXml(file, root);
+    CheckedCopy::replaceWithXml(file, root, BoundedXmlReader::perUserFile);
 }
 
 bool contains(const juce::StringArray& favourites, const juce::String& id)

@@ -3,10 +3,12 @@
 #include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
 #include "KeyDetector.h"
+#include "WrittenXmlSize.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -40,30 +42,6 @@ FileStamp stampOf(const juce::File& file)
     return {file.getSize(), file.getLastModificationTime().toMilliseconds()};
 }
 
-std::vector<SavedEntry> withinCap(std::vector<SavedEntry> all)
-{
-    constexpr auto maxSavedEntries = orv::KeyCache::maxSavedEntries;
-    if (all.size() <= maxSavedEntries)
-        return all;
-
-    const auto inUse = static_cast<size_t>(
-        std::count_if(all.begin(), all.end(), [](const SavedEntry& e) { return e.second.checkedAt != 0; }));
-    size_t inUseRoom = std::min(inUse, maxSavedEntries);
-    size_t staleRoom = maxSavedEntries - inUseRoom;
-    std::vector<SavedEntry> kept;
-    kept.reserve(maxSavedEntries);
-    for (auto& entry : all)
-    {
-        auto& room = entry.second.checkedAt != 0 ? inUseRoom : staleRoom;
-        if (room > 0)
-        {
-            --room;
-            kept.push_back(std::move(entry));
-        }
-    }
-    return kept;
-}
-
 juce::XmlElement* makeElement(const SavedEntry& saved)
 {
     const auto& [path, entry] = saved;
@@ -79,6 +57,58 @@ juce::XmlElement* makeElement(const SavedEntry& saved)
     e->setAttribute(settledAttribute, static_cast<double>(entry.result.settled));
     e->setAttribute(approxAttribute, entry.result.approx ? 1 : 0);
     return e;
+}
+
+bool isInUse(const SavedEntry& saved)
+{
+    return saved.second.checkedAt != 0;
+}
+
+// The elements of the entries the file keeps, in map order: all of them when the file holds them
+// within the per-user reader's limit, else those in use, then the others, each in map order, up
+// to the first that does not fit. Each is measured as the writer lays it out.
+std::vector<std::unique_ptr<juce::XmlElement>> elementsWithinCap(const std::vector<SavedEntry>& all)
+{
+    std::vector<std::unique_ptr<juce::XmlElement>> elements;
+    std::vector<size_t> sizes;
+    elements.reserve(all.size());
+    sizes.reserve(all.size());
+    const auto frame = WrittenXmlSize::ofFrame(rootTag);
+    size_t total = frame;
+    for (const auto& entry : all)
+    {
+        elements.emplace_back(makeElement(entry));
+        sizes.push_back(WrittenXmlSize::ofChild(*elements.back()));
+        total += sizes.back();
+    }
+
+    const auto cap = BoundedXmlReader::perUserFile.maxBytes;
+    if (total <= cap)
+        return elements;
+
+    std::vector<bool> keep(all.size());
+    size_t room = cap - frame;
+    const auto fill = [&](bool inUse)
+    {
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            if (isInUse(all[i]) != inUse)
+                continue;
+            if (sizes[i] > room)
+                return false;
+            room -= sizes[i];
+            keep[i] = true;
+        }
+        return true;
+    };
+    if (fill(true))
+        fill(false);
+
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (keep[i])
+            kept.push_back(std::move(elements[i]));
+    return kept;
 }
 } // namespace
 
@@ -240,15 +270,15 @@ void KeyCache::save(const juce::File& file)
         const juce::ScopedLock sl(lock);
         copy.assign(entries.begin(), entries.end());
     }
-    const auto saved = withinCap(std::move(copy));
+    auto kept = elementsWithinCap(copy);
 
     // Appending a child walks the whole child list; prepending from the back keeps this linear.
     juce::XmlElement root(rootTag);
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        root.prependChildElement(makeElement(*it));
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        root.prependChildElement(it->release());
 
     file.getParentDirectory().createDirectory();
-    CheckedCopy::replaceWithXml(file, root);
+    CheckedCopy::replaceWithXml(file, root, BoundedXmlReader::perUserFile);
 }
 
 void KeyCache::load(const juce::File& file)

@@ -33,8 +33,9 @@ public:
     bool lookup(const juce::String& path, KeyResult& out);
 
     void load(const juce::File& file);
-    // Writes the whole cache, or when it holds more than maxSavedEntries, first those looked up
-    // or analysed since it was made, then the others in order, up to that many.
+    // Writes the whole cache, or when its file would be larger than the per-user reader takes,
+    // first those looked up or analysed since it was made, then the others, each in order, as
+    // many as fit.
     void save(const juce::File& file);
     void saveIfDirty();
     void setCacheFile(const juce::File& file);
@@ -43,9 +44,6 @@ public:
 
     // Called on the message thread after new results arrived.
     std::function<void()> onChange;
-
-    // Keeps the file well inside what the per-user reader accepts, whatever old entries pile up.
-    static constexpr size_t maxSavedEntries = 100000;
 
 private:
     void postNotification();

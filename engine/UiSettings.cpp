@@ -40,5 +40,5 @@ void UiSettings::write(const juce::File& file, const juce::String& name, const j
         xml = std::make_unique<juce::XmlElement>(rootTag);
 
     xml->setAttribute(name, value.toString());
-    CheckedCopy::replaceWithXml(file, *xml);
+    CheckedCopy::replaceWithXml(file, *xml, BoundedXmlReader::perUserFile);
 }

@@ -2,6 +2,7 @@
 #include "engine/FavouritesStore.h"
 #include "engine/KickLibrary.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
 
@@ -49,11 +50,28 @@ std::vector<Hostile> hostileTexts()
 // its bytes as a file name is.
 constexpr const char* notUtf8Name = "/k/\xf8\xa3\xa3\xa3.wav";
 
-juce::String writtenWithName(const char* bytes)
+juce::String writtenWithValue(const juce::String& value, int elements = 1)
 {
     juce::XmlElement element("ZUBFavorites");
-    element.createNewChildElement("FAV")->setAttribute("id", juce::String::fromUTF8(bytes));
+    for (int i = 0; i < elements; ++i)
+        element.createNewChildElement("FAV")->setAttribute("id", value);
     return element.toString();
+}
+
+juce::String writtenWithName(const char* bytes)
+{
+    return writtenWithValue(juce::String::fromUTF8(bytes));
+}
+
+// The longest path there can be, made of one piece that the writer escapes whole.
+juce::String longestPathOf(const juce::String& piece)
+{
+    return ForeignNames::repeatedUpTo(piece, ForeignNames::longestPathBytes);
+}
+
+juce::String longestPathOf(const char* utf8Piece)
+{
+    return longestPathOf(juce::String::fromUTF8(utf8Piece));
 }
 
 // Documents that hold the given number of distinct names: one element with attributes a1, a2, ...
@@ -115,6 +133,13 @@ TEST(BoundedXmlReader, ParsesWhatTheFrameworkParsesAndRefusesTheRest)
         {"an entity that would be read as markup", "<R>&<C><C>;</R>", false},
         {"references past the last character", "<R a=\"&#x110000;&#xFFFFFFFF;&#999999999999;\"/>", true},
         {"a name that is not UTF-8, as the writer escapes it", writtenWithName(notUtf8Name), true},
+        {"the longest path of markup characters", writtenWithValue(longestPathOf("&<\"")), true},
+        {"the longest path of Cyrillic letters", writtenWithValue(longestPathOf("Ж")), true},
+        {"the longest path of CJK ideographs", writtenWithValue(longestPathOf("鼓")), true},
+        {"the longest path of characters past the basic plane", writtenWithValue(longestPathOf("😀")), true},
+        {"the longest path of names that are not UTF-8",
+         writtenWithValue(longestPathOf(ForeignNames::notUtf8(0))), true},
+        {"twenty of the longest Cyrillic paths", writtenWithValue(longestPathOf("Ж"), 20), true},
         {"a reference to nothing", "<R a=\"&#;\"/>", false},
         {"an attribute without quotes", "<R a=1><C/></R>", false},
         {"an attribute without a value", "<R a/>", false},

@@ -140,6 +140,33 @@ TEST(CheckedCopy, ReplacesWholeFromSeveralThreadsAtOnce)
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), threads + 1);
 }
 
+TEST(CheckedCopy, WritesOnlyADocumentItsReaderTakes)
+{
+    const auto folder = home().getChildFile("documents");
+    ASSERT_TRUE(folder.createDirectory());
+    const auto target = folder.getChildFile("doc.xml");
+    const auto documentWith = [](const juce::String& value)
+    {
+        juce::XmlElement root("R");
+        root.setAttribute("a", value);
+        return root;
+    };
+
+    const auto first = documentWith("1");
+    const auto text = first.toString();
+    const BoundedXmlReader::Limits exactly{text.getNumBytesAsUTF8(), 4};
+    ASSERT_TRUE(CheckedCopy::replaceWithXml(target, first, exactly));
+    EXPECT_EQ(target.loadFileAsString(), text);
+
+    // One byte over the limit, or a value whose references would cost the parser too much.
+    const BoundedXmlReader::Limits oneByteShort{text.getNumBytesAsUTF8() - 1, 4};
+    EXPECT_FALSE(CheckedCopy::replaceWithXml(target, documentWith("2"), oneByteShort));
+    EXPECT_FALSE(CheckedCopy::replaceWithXml(target, documentWith(juce::String::repeatedString("<", 750000)),
+                                             BoundedXmlReader::perUserFile));
+    EXPECT_EQ(target.loadFileAsString(), text);
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1);
+}
+
 TEST(CheckedCopy, ATargetOnAFullDiskIsRemovedAndTheOriginalKept)
 {
     if (!SmallDisk::runsInPrivateMounts())

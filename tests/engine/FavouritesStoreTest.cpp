@@ -1,6 +1,7 @@
 #include "engine/FavouritesStore.h"
 #include "engine/KickLibrary.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/ForeignNames.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,33 @@ juce::StringArray idsInFile()
     if (auto xml = juce::parseXML(FavouritesStore::getFile()))
         for (auto* entry : xml->getChildIterator())
             ids.add(entry->getStringAttribute("id"));
+    return ids;
+}
+
+// Ids of kicks in folders named in scripts that the writer escapes letter by letter: the
+// Cyrillic ones as long as a folder and a file name of about 120 letters make them.
+juce::StringArray longCyrillicIds(int count)
+{
+    juce::StringArray ids;
+    for (int i = 0; i < count; ++i)
+        ids.add(ForeignNames::cyrillic(70, i) + "/" + ForeignNames::cyrillic(120, i + 1) + " " +
+                juce::String(i).paddedLeft('0', 4) + ".wav");
+    return ids;
+}
+
+juce::StringArray cjkIds(int count)
+{
+    juce::StringArray ids;
+    for (int i = 0; i < count; ++i)
+        ids.add(ForeignNames::cjk(40, i) + "/" + ForeignNames::cjk(80, i + 1) + juce::String(i) + ".wav");
+    return ids;
+}
+
+juce::StringArray notUtf8Ids(int count)
+{
+    juce::StringArray ids;
+    for (int i = 0; i < count; ++i)
+        ids.add("Kick " + ForeignNames::notUtf8(i) + juce::String(i) + ".wav");
     return ids;
 }
 
@@ -122,6 +150,48 @@ TEST(FavouritesStore, AFileThatDoesNotParseIsKeptAsideNotOverwritten)
     EXPECT_EQ(aside.loadFileAsString(), damaged);
     EXPECT_EQ(getUserDataFolder().getChildFile("favorites unreadable(2).xml").loadFileAsString(),
               damaged + "2");
+}
+
+TEST(FavouritesStore, ReadsBackEveryListItSavesAndAStarPressKeepsIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray ids;
+    };
+    const Case cases[] = {
+        {"1,200 long Cyrillic ids", longCyrillicIds(1200)},
+        {"CJK ids", cjkIds(1200)},
+        {"names that are not UTF-8", notUtf8Ids(1200)},
+    };
+
+    const auto aside = getUserDataFolder().getChildFile("favorites unreadable.xml");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FavouritesStore::save(c.ids);
+        EXPECT_TRUE(FavouritesStore::read() == c.ids);
+
+        juce::StringArray favourites;
+        EXPECT_TRUE(FavouritesStore::toggle(favourites, "New.wav"));
+        auto expected = c.ids;
+        expected.add("New.wav");
+        EXPECT_TRUE(favourites == expected) << favourites.size() << " favourites";
+        EXPECT_TRUE(FavouritesStore::read() == expected);
+        EXPECT_FALSE(aside.exists());
+    }
+}
+
+TEST(FavouritesStore, AListTooLongForItsReaderLeavesTheFileAsItWas)
+{
+    const auto ids = longCyrillicIds(1200);
+    FavouritesStore::save(ids);
+    const auto before = FavouritesStore::getFile().loadFileAsString();
+
+    // About 1.4 kB each as written: more than the reader takes.
+    FavouritesStore::save(longCyrillicIds(50000));
+    EXPECT_TRUE(FavouritesStore::getFile().loadFileAsString() == before);
+    EXPECT_TRUE(FavouritesStore::read() == ids);
 }
 
 TEST(FavouritesStore, TheLockIsAPrivateFileThatNoLinkRedirects)

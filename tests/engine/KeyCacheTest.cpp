@@ -1,11 +1,14 @@
 #include "engine/KeyCache.h"
+#include "engine/BoundedXmlReader.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/ForeignNames.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <string_view>
 #include <thread>
 
 namespace
@@ -45,14 +48,48 @@ juce::String stalePath(int i)
     return "/nowhere/Kick " + juce::String(i).paddedLeft('0', 6) + ".wav";
 }
 
-// A cache file of entries for kicks that no longer exist, in the order the cache writes them.
-void writeStaleCache(const juce::File& file, int entries)
+juce::StringArray stalePaths(int count)
+{
+    juce::StringArray paths;
+    paths.ensureStorageAllocated(count);
+    for (int i = 0; i < count; ++i)
+        paths.add(stalePath(i));
+    return paths;
+}
+
+// The path as UTF-8. A name that is not UTF-8 would make the whole file read as another
+// encoding, so its characters past Unicode go in as references, as the writer writes them; the
+// ones made here start with the byte 0xf8, which UTF-8 never uses.
+void writeCompactly(juce::MemoryOutputStream& text, const juce::String& path)
+{
+    if (std::string_view(path.toRawUTF8(), path.getNumBytesAsUTF8()).find('\xf8') == std::string_view::npos)
+    {
+        text << path;
+        return;
+    }
+    for (auto c = path.getCharPointer(); !c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        if (juce::CharPointer_UTF8::canRepresent(character))
+            text << juce::String::charToString(character);
+        else
+            text << "&#" << static_cast<int>(character) << ";";
+    }
+}
+
+// A cache file of entries for kicks that no longer exist, written compactly, with no character
+// escaped that need not be, so that any reader takes it in.
+void writeStaleCache(const juce::File& file, const juce::StringArray& paths)
 {
     juce::MemoryOutputStream text;
     text << "<ZUBKeyCache>\n";
-    for (int i = 0; i < entries; ++i)
-        text << "<KEY path=\"" << stalePath(i) << "\" size=\"1000.0\" modified=\"1.7e12\" valid=\"1\" "
+    for (const auto& path : paths)
+    {
+        text << "<KEY path=\"";
+        writeCompactly(text, path);
+        text << "\" size=\"1000.0\" modified=\"1.7e12\" valid=\"1\" "
              << "hz=\"55.0\" note=\"33\" cents=\"1.5\" glide=\"0.5\" settled=\"0.05\" approx=\"0\"/>\n";
+    }
     text << "</ZUBKeyCache>\n";
     ASSERT_TRUE(file.getParentDirectory().createDirectory());
     ASSERT_TRUE(file.replaceWithData(text.getData(), text.getDataSize()));
@@ -65,6 +102,51 @@ juce::StringArray pathsIn(const juce::File& cacheFile)
         for (const auto* e : xml->getChildIterator())
             paths.add(e->getStringAttribute("path"));
     return paths;
+}
+
+juce::String paddedNumber(int i)
+{
+    return juce::String(i).paddedLeft('0', 6);
+}
+
+// Each generator gives its paths in the map's order.
+
+// 12,000 paths of about 60 Cyrillic letters, as a library of Russian kick folders has.
+juce::StringArray cyrillicPaths()
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 12000; ++i)
+        paths.add(juce::String::fromUTF8("/Музыка/Бочки/") + ForeignNames::cyrillic(48, i) + " " +
+                  paddedNumber(i) + ".wav");
+    paths.sort(false);
+    return paths;
+}
+
+// Paths in CJK folders, every tenth with a name that is not UTF-8.
+juce::StringArray cjkPaths()
+{
+    juce::StringArray paths;
+    for (int i = 0; i < 6000; ++i)
+        paths.add(juce::String::fromUTF8("/音乐/") + ForeignNames::cjk(84, i) + "/" +
+                  (i % 10 == 0 ? ForeignNames::notUtf8(i) : juce::String()) + paddedNumber(i) + ".wav");
+    paths.sort(false);
+    return paths;
+}
+
+// 100,000 paths of about 540 bytes: compact, as the source file holds them, they fit the reader's
+// limit; written with the writer's indentation and line wrapping they do not.
+juce::StringArray longAsciiPaths()
+{
+    const auto filler = juce::String::repeatedString("Kick Collection ", 32);
+    juce::StringArray paths;
+    for (int i = 0; i < 100000; ++i)
+        paths.add("/nowhere/" + paddedNumber(i) + "/" + filler + paddedNumber(i) + ".wav");
+    return paths;
+}
+
+juce::int64 perUserLimit()
+{
+    return static_cast<juce::int64>(BoundedXmlReader::perUserFile.maxBytes);
 }
 
 class KeyCacheTest : public testing::Test
@@ -319,7 +401,7 @@ TEST_F(KeyCacheTest, ALookUpIsNotHeldUpByASaveOfALargeCache)
 {
     constexpr int entries = 60000;
     const auto source = folder.getChildFile("large.xml");
-    writeStaleCache(source, entries);
+    writeStaleCache(source, stalePaths(entries));
     orv::KeyCache cache;
     cache.load(source);
 
@@ -358,7 +440,7 @@ TEST_F(KeyCacheTest, ALookUpIsNotHeldUpByASaveOfALargeCache)
 TEST_F(KeyCacheTest, DestroyingTheProcessorDuringASaveOfALargeCacheIsClean)
 {
     constexpr int entries = 60000;
-    writeStaleCache(ZubAudioProcessor::getKeyCacheFile(), entries);
+    writeStaleCache(ZubAudioProcessor::getKeyCacheFile(), stalePaths(entries));
     const auto kick = writeKick("Kick.wav", 40);
 
     auto processor = std::make_unique<ZubAudioProcessor>();
@@ -376,22 +458,74 @@ TEST_F(KeyCacheTest, DestroyingTheProcessorDuringASaveOfALargeCacheIsClean)
     EXPECT_TRUE(saved.contains(kick.getFullPathName()));
 }
 
-TEST_F(KeyCacheTest, KeepsTheEntriesInUseWhenItOutgrowsItsFile)
+namespace
 {
-    constexpr int stale = static_cast<int>(orv::KeyCache::maxSavedEntries) + 10;
-    const auto source = folder.getChildFile("large.xml");
-    writeStaleCache(source, stale);
-    const auto kick = writeKick("Kick.wav", 40);
-    orv::KeyCache cache;
-    cache.load(source);
-    KeyResult key;
-    ASSERT_TRUE(analysed(cache, kick, key));
+struct RoundTrip
+{
+    const char* name;
+    juce::StringArray (*makeStalePaths)();
+    bool pastTheLimit;
+};
 
-    cache.save(cacheFile);
-    const auto saved = pathsIn(cacheFile);
-    ASSERT_EQ(saved.size(), static_cast<int>(orv::KeyCache::maxSavedEntries));
-    EXPECT_TRUE(saved.contains(kick.getFullPathName()));
-    EXPECT_EQ(saved[0], stalePath(0));
-    EXPECT_TRUE(saved.contains(stalePath(stale - 12)));
-    EXPECT_FALSE(saved.contains(stalePath(stale - 11)));
+void PrintTo(const RoundTrip& row, std::ostream* out)
+{
+    *out << row.name;
 }
+
+class KeyCacheRoundTrip : public KeyCacheTest, public testing::WithParamInterface<RoundTrip>
+{
+};
+} // namespace
+
+// A cache of stale entries and one in use is saved and read back by the per-user reader. When the
+// file cannot hold them all, it keeps the entry in use and the stale ones first in the map's
+// order, as many as fit.
+TEST_P(KeyCacheRoundTrip, ReadsBackTheFileItSavesAndKeepsTheEntryInUse)
+{
+    auto stale = GetParam().makeStalePaths();
+    const auto source = folder.getChildFile("source.xml");
+    writeStaleCache(source, stale);
+    ASSERT_LE(source.getSize(), perUserLimit());
+    const auto kick = writeKick("Kick.wav", 40);
+    {
+        orv::KeyCache cache;
+        cache.load(source);
+        KeyResult key;
+        ASSERT_TRUE(analysed(cache, kick, key));
+        cache.save(cacheFile);
+    }
+
+    const auto size = cacheFile.getSize();
+    EXPECT_LE(size, perUserLimit());
+    const auto xml = BoundedXmlReader::parse(cacheFile, BoundedXmlReader::perUserFile);
+    ASSERT_NE(xml, nullptr) << "the reader refused the file of " << size << " bytes";
+    juce::StringArray saved;
+    int changed = 0;
+    for (const auto* e : xml->getChildIterator())
+    {
+        if (e->getStringAttribute("path") == kick.getFullPathName())
+        {
+            EXPECT_EQ(e->getIntAttribute("note"), 40);
+            continue;
+        }
+        saved.add(e->getStringAttribute("path"));
+        if (e->getStringAttribute("modified") != "1.7e12" || e->getStringAttribute("note") != "33")
+            ++changed;
+    }
+    EXPECT_EQ(changed, 0) << "stale entries whose values changed";
+    EXPECT_EQ(saved.size() + 1, xml->getNumChildElements()) << "the kick in use is kept";
+    EXPECT_EQ(saved.size() < stale.size(), GetParam().pastTheLimit) << saved.size() << " saved";
+    if (GetParam().pastTheLimit)
+    {
+        EXPECT_GT(size + 2 * size / (saved.size() + 1), perUserLimit())
+            << "only what does not fit is dropped";
+    }
+    stale.removeRange(saved.size(), stale.size());
+    EXPECT_TRUE(saved == stale);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyCache, KeyCacheRoundTrip,
+                         testing::Values(RoundTrip{"CyrillicPaths", cyrillicPaths, false},
+                                         RoundTrip{"CjkPaths", cjkPaths, false},
+                                         RoundTrip{"LongAsciiPathsPastTheLimit", longAsciiPaths, true}),
+                         [](const testing::TestParamInfo<RoundTrip>& row) { return row.param.name; });

@@ -1,5 +1,6 @@
 #include "engine/LengthEnvelope.h"
 #include "engine/ParameterIds.h"
+#include "support/ForeignNames.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,28 @@ TEST(PluginState, RoundTripsBetweenTwoInstancesByteForByte)
     TestKicks::restoreState(target, saved);
     TestKicks::restoreState(target, saved);
     EXPECT_EQ(TestKicks::saveState(target), saved);
+}
+
+TEST(PluginState, AKickPathAsLongAsPathsGoRoundTripsInAnyScript)
+{
+    // Folders named by each piece, every character of which the writer escapes.
+    const juce::String pieces[] = {juce::String::fromUTF8("Ж"), juce::String::fromUTF8("鼓"),
+                                   ForeignNames::notUtf8(7), "&<\">"};
+    for (const auto& piece : pieces)
+    {
+        SCOPED_TRACE(piece);
+        const auto kick = ForeignNames::fileWithPathOfBytes(home().getChildFile("long"), piece,
+                                                            ForeignNames::longestPathBytes);
+        ASSERT_EQ(kick.getFullPathName().getNumBytesAsUTF8(), ForeignNames::longestPathBytes);
+        TestKicks::writeKick(kick, 0.3);
+        ZubAudioProcessor source;
+        ASSERT_TRUE(source.loadSample(kick));
+
+        ZubAudioProcessor target;
+        TestKicks::restoreState(target, TestKicks::saveState(source));
+        EXPECT_EQ(target.getCurrentSamplePath(), kick.getFullPathName());
+        EXPECT_EQ(target.getSample()->buffer.getNumSamples(), source.getSample()->buffer.getNumSamples());
+    }
 }
 
 TEST(PluginState, BlobHasTheFrameworkHeaderAndTheEngineAttributesInOrder)

@@ -1,5 +1,6 @@
 #include "engine/UiSettings.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
 
@@ -134,13 +135,17 @@ TEST(UiSettings, SettersWriteOnlyChangedValuesOneAttributeAtATime)
 
 TEST(UiSettings, WritesKeepForeignAttributesButReplaceAForeignRoot)
 {
+    // A path as long as paths go, which the writer escapes letter by letter.
+    const auto kept =
+        ForeignNames::repeatedUpTo(juce::String::fromUTF8("鼓"), ForeignNames::longestPathBytes);
     ASSERT_TRUE(settingsFile().getParentDirectory().createDirectory());
-    ASSERT_TRUE(settingsFile().replaceWithText("<Zub_Ui uiScale=\"0.75\" extra=\"kept\"/>"));
+    ASSERT_TRUE(settingsFile().replaceWithText("<Zub_Ui uiScale=\"0.75\" extra=\"" + kept + "\"/>"));
     ZubAudioProcessor::writeUiSetting("uiDarkMode", true);
     auto xml = readBack();
-    EXPECT_EQ(xml->getStringAttribute("extra"), "kept");
+    EXPECT_EQ(xml->getStringAttribute("extra"), kept);
     EXPECT_EQ(xml->getStringAttribute("uiScale"), "0.75");
     EXPECT_EQ(xml->getStringAttribute("uiDarkMode"), "1");
+    EXPECT_TRUE(UiSettings::read(settingsFile()).uiDarkMode);
 
     ASSERT_TRUE(settingsFile().replaceWithText("<Other uiScale=\"0.75\" extra=\"dropped\"/>"));
     ZubAudioProcessor::writeUiSetting("uiScale", 0.75);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Names that the framework's XML writer escapes character by character: every character past
+// ASCII becomes a reference, so files of such names are mostly references.
+namespace ForeignNames
+{
+constexpr size_t longestPathBytes = 4095;
+
+// Letters of the Cyrillic alphabet (two bytes each in UTF-8) and CJK ideographs (three bytes
+// each), varied by the seed so that names made with different seeds differ.
+juce::String cyrillic(int letters, int seed);
+juce::String cjk(int letters, int seed);
+
+// A file name part that is not UTF-8, decoded as the framework decodes a file name: one
+// character past Unicode, which the writer escapes as a reference too.
+juce::String notUtf8(int seed);
+
+// The piece repeated until the text holds the given number of UTF-8 bytes, or just fewer.
+juce::String repeatedUpTo(const juce::String& piece, size_t bytes);
+
+// A file inside folders named by the piece repeated, under the base folder, whose full path
+// holds exactly the given number of bytes; no folder name is longer than a name can be.
+juce::File fileWithPathOfBytes(const juce::File& base, const juce::String& piece, size_t bytes);
+} // namespace ForeignNames
