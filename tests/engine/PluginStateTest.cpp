@@ -303,6 +303,8 @@ TEST(PluginState, IgnoresBlobsThatAreNotStates)
         {"deeply nested", rawBlob(deep)},
         {"attribute flood", rawBlob(flood)},
         {"over a mebibyte", rawBlob(huge)},
+        {"text that stops inside a character", rawBlob("<PARAMETERS samplePath=\"\xf8")},
+        {"bytes that are no UTF-8", rawBlob("<PARAMETERS samplePath=\"\xc3(\"/>")},
     };
 
     for (const auto& c : cases)
