@@ -133,13 +133,13 @@ juce::StringArray cjkPaths()
     return paths;
 }
 
-// 100,000 paths of about 540 bytes: compact, as the source file holds them, they fit the reader's
+// 30,400 paths of about 2 KB: compact, as the source file holds them, they fit the reader's
 // limit; written with the writer's indentation and line wrapping they do not.
 juce::StringArray longAsciiPaths()
 {
-    const auto filler = juce::String::repeatedString("Kick Collection ", 32);
+    const auto filler = juce::String::repeatedString("Kick Collection ", 128);
     juce::StringArray paths;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 30400; ++i)
         paths.add("/nowhere/" + paddedNumber(i) + "/" + filler + paddedNumber(i) + ".wav");
     return paths;
 }
