@@ -238,12 +238,7 @@ TEST_F(DragExportTest, ExportsA24BitFileNamedAfterTheKick)
 TEST_F(DragExportTest, ALongNameIsCutAtAWholeCharacterSoEveryNumberedFileFits)
 {
     const auto repeated = [](juce::juce_wchar c, int times)
-    {
-        juce::String text;
-        for (int i = 0; i < times; ++i)
-            text += juce::String::charToString(c);
-        return text;
-    };
+    { return juce::String::repeatedString(juce::String::charToString(c), times); };
     const auto cyrillic = static_cast<juce::juce_wchar>(0x0416); // two bytes in UTF-8
     const auto cjk = static_cast<juce::juce_wchar>(0x9f13);      // three bytes
     const auto emoji = static_cast<juce::juce_wchar>(0x1f941);   // four bytes

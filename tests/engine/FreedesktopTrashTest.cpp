@@ -62,12 +62,7 @@ TEST(FreedesktopTrash, CopiesAcrossFileSystems)
 TEST(FreedesktopTrash, ShortensANameInsideTheTrashUntilItsInfoFileFits)
 {
     const auto repeated = [](juce::juce_wchar c, int times)
-    {
-        juce::String text;
-        for (int i = 0; i < times; ++i)
-            text += juce::String::charToString(c);
-        return text;
-    };
+    { return juce::String::repeatedString(juce::String::charToString(c), times); };
     const auto drum = static_cast<juce::juce_wchar>(0x9f13); // three bytes in UTF-8
     struct Case
     {
