@@ -321,7 +321,7 @@ bool isSafe(const juce::String& text, const BoundedXmlReader::Limits& limits)
 
 // Text in memory (a state blob) may stop inside a character or hold bytes that are no UTF-8,
 // which the scan and the parser would read past the end of. Files are decoded by the framework.
-bool isUtf8(const char* utf8, size_t numBytes, const BoundedXmlReader::Limits& limits)
+bool isBoundedUtf8(const char* utf8, size_t numBytes, const BoundedXmlReader::Limits& limits)
 {
     return utf8 != nullptr && numBytes <= limits.maxBytes &&
            juce::CharPointer_UTF8::isValidString(utf8, static_cast<int>(numBytes));
@@ -359,13 +359,13 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse(const juce::File& file
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse(const char* utf8, size_t numBytes,
                                                           const Limits& limits)
 {
-    if (!isUtf8(utf8, numBytes, limits))
+    if (!isBoundedUtf8(utf8, numBytes, limits))
         return {};
     return parseScanned(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
 }
 
 bool BoundedXmlReader::accepts(const char* utf8, size_t numBytes, const Limits& limits)
 {
-    return isUtf8(utf8, numBytes, limits) &&
+    return isBoundedUtf8(utf8, numBytes, limits) &&
            isSafe(juce::String::fromUTF8(utf8, static_cast<int>(numBytes)), limits);
 }

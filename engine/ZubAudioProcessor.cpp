@@ -54,13 +54,10 @@ ZubAudioProcessor::ZubAudioProcessor()
     raw.outputGain = parameters.getRawParameterValue(ParameterIds::outputGain);
 
     formatManager.registerBasicFormats();
-    float scale = 1.0f;
-    bool darkMode = false;
-    bool tooltips = true;
-    readUiSettings(scale, darkMode, tooltips);
-    uiScale = scale;
-    uiDarkMode = darkMode;
-    showTooltips = tooltips;
+    const auto settings = UiSettings::read(getUiSettingsFile());
+    uiScale = settings.uiScale;
+    uiDarkMode = settings.uiDarkMode;
+    showTooltips = settings.showTooltips;
     // Made here once: a host thread's restore takes a weak reference, and making the first one
     // is not thread-safe.
     masterReference.getSharedPointer(this);
