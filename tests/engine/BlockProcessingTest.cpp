@@ -235,7 +235,7 @@ TEST(BlockProcessing, BypassSilencesStopsTheHitAndDropsItsNotes)
     setRaw(f.processor, ParameterIds::transient, 0.5f);
     setRaw(f.processor, ParameterIds::punch, 0.8f);
     setRaw(f.processor, ParameterIds::tone, 0.6f);
-    f.block(n, noteAt(0));
+    const auto firstHit = f.block(n, noteAt(0));
     ASSERT_GT(f.block(n).getMagnitude(0, n), 0.1f) << "the hit sounds";
 
     // Longer than the one-second kick, with a host note and a pad note inside it.
@@ -263,7 +263,13 @@ TEST(BlockProcessing, BypassSilencesStopsTheHitAndDropsItsNotes)
     {
         ASSERT_EQ(f.block(n).getMagnitude(0, n), 0.0f) << "block " << b << " after the bypass";
     }
-    EXPECT_GT(f.block(n, noteAt(0)).getMagnitude(0, n), 0.1f) << "a new note plays";
+    // A new note starts as the first hit did: no state of the earlier hit shapes it.
+    const auto newHit = f.block(n, noteAt(0));
+    EXPECT_GT(newHit.getMagnitude(0, n), 0.1f) << "a new note plays";
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(newHit.getSample(c, i), firstHit.getSample(c, i))
+                << "channel " << c << ", sample " << i;
 }
 
 TEST(BlockProcessing, RateConversionAndTuneSetTheReadPosition)
