@@ -60,7 +60,7 @@ run_theme() { # theme: light or dark
 
     local window=""
     for _ in $(seq 1 100); do
-        window="$(xdotool search --name '^ZUB$' 2>/dev/null | head -n 1 || true)"
+        window="$(xdotool search --all --pid "$pid" --name '^ZUB$' 2>/dev/null | head -n 1 || true)"
         [[ -n "$window" ]] && break
         kill -0 "$pid" 2>/dev/null || { echo "ZUB exited before showing its window ($theme)"; exit 1; }
         sleep 0.1
@@ -79,14 +79,21 @@ run_theme() { # theme: light or dark
         exit 1
     fi
 
-    local shot
+    # Inside the name box, left of the favourite star. A slow build on a busy machine may paint
+    # the window well after it is mapped, so the first paint is awaited.
+    local shot seen painted=0
     shot="$(mktemp --suffix=.png)"
-    import -window "$window" "$shot"
-    # Inside the name box, left of the favourite star.
-    local seen
-    seen="$(pixel "$shot" $((frame_x + 70)) $((frame_y + 127)))"
-    # shellcheck disable=SC2086
-    if ! near $seen $fill; then
+    for _ in $(seq 1 24); do
+        import -window "$window" "$shot"
+        seen="$(pixel "$shot" $((frame_x + 70)) $((frame_y + 127)))"
+        # shellcheck disable=SC2086
+        if near $seen $fill; then
+            painted=1
+            break
+        fi
+        sleep 0.5
+    done
+    if ((!painted)); then
         echo "the name box shows ($seen), not the $theme panel colour ($fill)"
         rm -f "$shot"
         exit 1
