@@ -223,9 +223,7 @@ void ZubAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     keyboardState.processNextMidiBuffer(midiMessages, 0, n, !bypassedBefore);
     bypassedBefore = false;
 
-    const float target = compareEnabled.load() ? 0.0f : 1.0f;
-    const auto step = static_cast<float>(n / std::max(sampleRate * compareFadeSeconds, 1.0));
-    wet = target > wet ? std::min(wet + step, target) : std::max(wet - step, target);
+    advanceCompareFade(n);
 
     const float length = raw.length->load();
     voice.setLength((1.0f - wet) * (1.0f - length) + length);
@@ -290,7 +288,19 @@ void ZubAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
     tone.reset();
     meterLevelLeft.store(0.0f);
     meterLevelRight.store(0.0f);
+    // The compare fade and the gain ramp move on as if the block had been played silent, so the
+    // first block after the bypass starts from the compare state and the OUTPUT that hold now.
+    advanceCompareFade(buffer.getNumSamples());
+    prevWet = wet;
+    lastOutputGain = outputGainForBlock();
     bypassedBefore = true;
+}
+
+void ZubAudioProcessor::advanceCompareFade(int numSamples)
+{
+    const float target = compareEnabled.load() ? 0.0f : 1.0f;
+    const auto step = static_cast<float>(numSamples / std::max(sampleRate * compareFadeSeconds, 1.0));
+    wet = target > wet ? std::min(wet + step, target) : std::max(wet - step, target);
 }
 
 void ZubAudioProcessor::handleMidi(const juce::MidiMessageMetadata& event)

@@ -172,6 +172,8 @@ private:
     // Only an existing file inside User Kicks may be moved or removed.
     static bool isUserKickFile(const juce::File& file);
     static void setAsGesture(juce::RangedAudioParameter& parameter, float normalisedValue);
+    // Moves wet one block's worth towards the compare switch.
+    void advanceCompareFade(int numSamples);
     float outputGainForBlock() const;
     void handleMidi(const juce::MidiMessageMetadata& event);
     void publishMeters(const juce::AudioBuffer<float>& buffer);

@@ -272,6 +272,78 @@ TEST(BlockProcessing, BypassSilencesStopsTheHitAndDropsItsNotes)
                 << "channel " << c << ", sample " << i;
 }
 
+namespace
+{
+struct BypassChange
+{
+    const char* what;
+    float outputDb;
+    bool compareBefore;
+    bool compareDuring;
+};
+
+// Two processors with the shaping on, one bypassed for two blocks and one playing them silent,
+// while the change is made; then both play the same hit.
+void expectBypassPlaysLikeSilence(int n, const BypassChange& change)
+{
+    // Longer than the compare fade, before the bypass and after the hit.
+    constexpr int settleSamples = 8192;
+    constexpr int bypassedBlocks = 2;
+    Fixture bypassed;
+    Fixture played;
+    for (auto* f : {&bypassed, &played})
+    {
+        setRaw(f->processor, ParameterIds::transient, 0.5f);
+        setRaw(f->processor, ParameterIds::punch, 0.8f);
+        setRaw(f->processor, ParameterIds::tone, 0.6f);
+        setRaw(f->processor, ParameterIds::length, 0.3f);
+        f->processor.compareEnabled = change.compareBefore;
+        for (int done = 0; done < settleSamples; done += n)
+            f->block(n);
+        setRaw(f->processor, ParameterIds::outputGain, change.outputDb);
+        f->processor.compareEnabled = change.compareDuring;
+    }
+
+    juce::AudioBuffer<float> buffer(2, n);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < bypassedBlocks; ++b)
+    {
+        bypassed.processor.processBlockBypassed(buffer, midi);
+        played.block(n);
+    }
+
+    float peak = 0.0f;
+    for (int done = 0; done < settleSamples; done += n)
+    {
+        const auto note = done == 0 ? noteAt(0) : juce::MidiBuffer();
+        const auto expected = played.block(n, note);
+        const auto actual = bypassed.block(n, note);
+        peak = std::max(peak, actual.getMagnitude(0, n));
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(actual.getSample(c, i), expected.getSample(c, i))
+                    << change.what << ", blocks of " << n << ", channel " << c << ", sample " << done + i;
+    }
+    if (change.outputDb <= -60.0f)
+        EXPECT_EQ(peak, 0.0f) << change.what << ", blocks of " << n;
+    else
+        EXPECT_GT(peak, 0.01f) << change.what << ", blocks of " << n;
+}
+} // namespace
+
+// The OUTPUT knob or the compare switch moved while a host bypasses: the first hit after the
+// bypass sounds as it would had the bypassed blocks been played silent.
+TEST(BlockProcessing, AfterABypassTheOutputAndCompareThatHoldNowApply)
+{
+    const BypassChange changes[] = {{"output to its minimum", -60.0f, false, false},
+                                    {"output to -24 dB", -24.0f, false, false},
+                                    {"compare switched on", 0.0f, false, true},
+                                    {"compare switched off", 0.0f, true, false}};
+    for (const int n : {1, 64, 512, 4096})
+        for (const auto& change : changes)
+            expectBypassPlaysLikeSilence(n, change);
+}
+
 TEST(BlockProcessing, RateConversionAndTuneSetTheReadPosition)
 {
     constexpr int length = 44100;

@@ -35,6 +35,14 @@ float renderNote(juce::AudioPluginInstance& plugin, int blocks, int block, bool 
     return peak;
 }
 
+juce::AudioProcessorParameter* parameterNamed(juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName(64) == name)
+            return parameter;
+    return nullptr;
+}
+
 class Vst3HostTest : public testing::Test
 {
 protected:
@@ -122,16 +130,9 @@ TEST_F(Vst3HostTest, StateRoundTripsBetweenTwoInstances)
     // TUNE and OUTPUT values on their steps (3 semitones, -12 dB), so that no snapping shows.
     const std::map<juce::String, float> normalised{{"Transient", 0.25f}, {"Punch", 0.5f},  {"Length", 0.6f},
                                                    {"Tone", 0.35f},      {"Tune", 0.625f}, {"Output", 0.5f}};
-    const auto byName = [](juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName(64) == name)
-                return parameter;
-        return static_cast<juce::AudioProcessorParameter*>(nullptr);
-    };
     for (const auto& [name, value] : normalised)
     {
-        auto* parameter = byName(*source, name);
+        auto* parameter = parameterNamed(*source, name);
         ASSERT_NE(parameter, nullptr) << name;
         parameter->setValueNotifyingHost(value);
     }
@@ -143,7 +144,9 @@ TEST_F(Vst3HostTest, StateRoundTripsBetweenTwoInstances)
     target->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
 
     for (const auto& [name, value] : normalised)
-        EXPECT_NEAR(byName(*target, name)->getValue(), byName(*source, name)->getValue(), 1e-5f) << name;
+        EXPECT_NEAR(parameterNamed(*target, name)->getValue(), parameterNamed(*source, name)->getValue(),
+                    1e-5f)
+            << name;
 
     // Saving what was restored gives the same state, and the restored instance plays.
     juce::MemoryBlock again;
@@ -170,4 +173,38 @@ TEST_F(Vst3HostTest, AfterTheBypassParameterNothingOfAnEarlierHitSounds)
     EXPECT_EQ(renderNote(*plugin, oneSecond, block, false), 0.0f) << "silence after the bypass";
     EXPECT_GT(renderNote(*plugin, 4, block), 0.1f) << "a new note plays";
     plugin->releaseResources();
+}
+
+// OUTPUT moved while the host bypasses: the first hit after the bypass plays at the new level, as
+// it does when the same blocks are played instead.
+TEST_F(Vst3HostTest, AfterTheBypassParameterTheFirstHitPlaysAtTheOutputSetMeanwhile)
+{
+    constexpr double rate = 48000.0;
+    constexpr int changedBlocks = 2;
+    for (const int block : {7, 512, 4096})
+    {
+        for (const float output : {0.0f, 0.5f})
+        {
+            float firstBlockPeak[2] = {};
+            for (const bool bypassed : {true, false})
+            {
+                auto plugin = loadZub(rate, block);
+                ASSERT_NE(plugin, nullptr);
+                plugin->prepareToPlay(rate, block);
+                renderNote(*plugin, 8, block, false);
+                plugin->getBypassParameter()->setValueNotifyingHost(bypassed ? 1.0f : 0.0f);
+                parameterNamed(*plugin, "Output")->setValueNotifyingHost(output);
+                renderNote(*plugin, changedBlocks, block, false);
+                plugin->getBypassParameter()->setValueNotifyingHost(0.0f);
+                firstBlockPeak[bypassed ? 0 : 1] = renderNote(*plugin, 1, block);
+                plugin->releaseResources();
+            }
+            EXPECT_EQ(firstBlockPeak[0], firstBlockPeak[1])
+                << "blocks of " << block << ", Output at " << output;
+            if (output == 0.0f)
+                EXPECT_EQ(firstBlockPeak[0], 0.0f) << "blocks of " << block;
+            else
+                EXPECT_GT(firstBlockPeak[0], 0.0f) << "blocks of " << block;
+        }
+    }
 }
