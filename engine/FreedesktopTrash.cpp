@@ -4,6 +4,7 @@
 #include "ChildFile.h"
 #include "FileNameBytes.h"
 #include "FolderWalk.h"
+#include "PercentEncoding.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -123,8 +124,8 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
     const auto files = folder.getChildFile("files");
     const auto info = folder.getChildFile("info");
     const auto deletion = juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S");
-    const auto text =
-        "[Trash Info]\nPath=" + encodePath(originalPath(file)) + "\nDeletionDate=" + deletion + "\n";
+    const auto text = "[Trash Info]\nPath=" + PercentEncoding::encode(originalPath(file)) +
+                      "\nDeletionDate=" + deletion + "\n";
 
     for (int attempt = 1; attempt <= maxNameAttempts; ++attempt)
     {
@@ -169,23 +170,6 @@ juce::String FreedesktopTrash::nameInTrash(const juce::File& file, int attempt)
     }
     const auto stemBytes = FileNameBytes::limit - fixedBytes - extension.getNumBytesAsUTF8();
     return FileNameBytes::firstBytesOf(stem, stemBytes) + counter + extension;
-}
-
-juce::String FreedesktopTrash::encodePath(const juce::String& path)
-{
-    static const char* hex = "0123456789ABCDEF";
-    juce::String encoded;
-    for (const auto* p = path.toRawUTF8(); *p != 0; ++p)
-    {
-        const auto c = static_cast<unsigned char>(*p);
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (unreserved)
-            encoded << static_cast<char>(c);
-        else
-            encoded << '%' << hex[c >> 4] << hex[c & 0x0f];
-    }
-    return encoded;
 }
 
 bool FreedesktopTrash::createFolders() const

@@ -27,9 +27,6 @@ public:
     // where it was, when any step fails.
     bool moveToTrash(const juce::File& file) const;
 
-    // The percent-encoded form of a path that a ".trashinfo" holds.
-    static juce::String encodePath(const juce::String& path);
-
     // The file's name inside the trash at the given attempt ("Kick.wav", "Kick.2.wav", ...), its
     // stem shortened, never inside a character, until the name's ".trashinfo" fits a file name.
     static juce::String nameInTrash(const juce::File& file, int attempt);

@@ -2,26 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(FreedesktopTrash, EncodesPathsAsTrashInfoFilesNeed)
-{
-    struct Case
-    {
-        const char* path;
-        const char* encoded;
-    };
-    const Case cases[] = {
-        {"/home/me/Kick.wav", "/home/me/Kick.wav"},
-        {"/home/me/User Kicks/Kick #1%.wav", "/home/me/User%20Kicks/Kick%20%231%25.wav"},
-        {"/a/b-c_d.e~f", "/a/b-c_d.e~f"},
-        {"/a/\"q\"?&=+", "/a/%22q%22%3F%26%3D%2B"},
-        {"/a/back\\slash", "/a/back%5Cslash"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FreedesktopTrash::encodePath(c.path), c.encoded);
-    EXPECT_EQ(FreedesktopTrash::encodePath(juce::String::fromUTF8("/k/\xc3\xa9t\xc3\xa9.wav")),
-              "/k/%C3%A9t%C3%A9.wav");
-}
-
 TEST(FreedesktopTrash, RefusesWhatItCannotTake)
 {
     const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);

@@ -1,5 +1,7 @@
 #include "ForeignNames.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int cyrillicLetters = 64;
@@ -38,6 +40,16 @@ juce::String notUtf8(int seed)
                           static_cast<char>(0x80 + seed / continuationValues % continuationValues), '\xa3',
                           0};
     return juce::String::fromUTF8(bytes);
+}
+
+juce::String ofBytes(const char* bytes)
+{
+    return juce::String(juce::CharPointer_UTF8(bytes), juce::CharPointer_UTF8(bytes + std::strlen(bytes)));
+}
+
+std::string bytesOf(const juce::String& text)
+{
+    return text.toRawUTF8();
 }
 
 juce::String repeatedUpTo(const juce::String& piece, size_t bytes)

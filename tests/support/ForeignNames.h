@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 // Names that the framework's XML writer escapes character by character: every character past
 // ASCII becomes a reference, so files of such names are mostly references.
 namespace ForeignNames
@@ -16,6 +18,14 @@ juce::String cjk(int letters, int seed);
 // A file name part that is not UTF-8, decoded as the framework decodes a file name: one
 // character past Unicode, which the writer escapes as a reference too.
 juce::String notUtf8(int seed);
+
+// A text of exactly these bytes, such as the Latin-1 "caf\xe9.wav", kept as the framework keeps a
+// name read from the disk.
+juce::String ofBytes(const char* bytes);
+
+// The text's bytes, to compare by: the framework's own comparison reads a stray byte as part of a
+// character, and finds "caf\xe9.wav" and "caf\t.wav" equal.
+std::string bytesOf(const juce::String& text);
 
 // The piece repeated until the text holds the given number of UTF-8 bytes, or just fewer.
 juce::String repeatedUpTo(const juce::String& piece, size_t bytes);

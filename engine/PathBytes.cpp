@@ -1,0 +1,129 @@
+#include "PathBytes.h"
+
+#include "Utf8Text.h"
+
+#include <cstring>
+
+namespace
+{
+struct Bytes
+{
+    // Counted here: the framework's byte count decodes the text and can take a stray byte for a zero.
+    explicit Bytes(const juce::String& text)
+        : begin(text.toRawUTF8()), size(static_cast<int>(std::strlen(begin)))
+    {
+    }
+
+    int lastIndexOf(char c) const
+    {
+        for (int i = size; --i >= 0;)
+            if (begin[i] == c)
+                return i;
+        return -1;
+    }
+
+    const char* begin;
+    int size;
+};
+
+// The offset of the name's first byte, and of the dot that starts its extension (or -1).
+struct NameParts
+{
+    explicit NameParts(const juce::String& path) : bytes(path)
+    {
+        nameStart = bytes.lastIndexOf('/') + 1;
+        dot = bytes.lastIndexOf('.');
+        if (dot < nameStart)
+            dot = -1;
+    }
+
+    Bytes bytes;
+    int nameStart = 0;
+    int dot = -1;
+};
+
+// The length of the folder's path and the separator after it when the file lies inside the
+// folder, else 0.
+int bytesBelow(const juce::File& file, const juce::File& folder)
+{
+    const Bytes path(file.getFullPathName());
+    const Bytes top(folder.getFullPathName());
+    if (top.size == 0)
+        return 0;
+    // "/" ends in its separator already; every other folder path ends before it.
+    const int prefix = top.begin[top.size - 1] == '/' ? top.size : top.size + 1;
+    const bool inside = path.size > prefix && path.begin[prefix - 1] == '/' &&
+                        std::memcmp(path.begin, top.begin, static_cast<size_t>(top.size)) == 0;
+    return inside ? prefix : 0;
+}
+} // namespace
+
+namespace PathBytes
+{
+std::vector<int> slashesIn(const juce::String& text)
+{
+    const Bytes bytes(text);
+    std::vector<int> slashes;
+    for (int i = 0; i < bytes.size; ++i)
+        if (bytes.begin[i] == '/')
+            slashes.push_back(i);
+    return slashes;
+}
+
+juce::String before(const juce::String& text, int offset)
+{
+    const Bytes bytes(text);
+    return Utf8Text::fromBytes(bytes.begin, bytes.begin + juce::jlimit(0, bytes.size, offset));
+}
+
+juce::String after(const juce::String& text, int offset)
+{
+    const Bytes bytes(text);
+    return Utf8Text::fromBytes(bytes.begin + juce::jlimit(0, bytes.size, offset + 1),
+                               bytes.begin + bytes.size);
+}
+
+juce::String fileName(const juce::File& file)
+{
+    const NameParts parts(file.getFullPathName());
+    return after(file.getFullPathName(), parts.nameStart - 1);
+}
+
+juce::String stem(const juce::File& file)
+{
+    // A name that starts with its only dot is all stem, as the framework has it.
+    const auto& path = file.getFullPathName();
+    const NameParts parts(path);
+    const int end = parts.dot > parts.nameStart ? parts.dot : parts.bytes.size;
+    return Utf8Text::fromBytes(parts.bytes.begin + parts.nameStart, parts.bytes.begin + end);
+}
+
+juce::String extension(const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    const NameParts parts(path);
+    return parts.dot < 0 ? juce::String() : after(path, parts.dot - 1);
+}
+
+juce::File parent(const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+    const int slash = Bytes(path).lastIndexOf('/');
+    if (slash > 0)
+        return juce::File::createFileWithoutCheckingPath(before(path, slash));
+    if (slash == 0)
+        return juce::File("/");
+    return file;
+}
+
+bool isInside(const juce::File& file, const juce::File& folder)
+{
+    return bytesBelow(file, folder) > 0;
+}
+
+juce::String relative(const juce::File& file, const juce::File& folder)
+{
+    const int prefix = bytesBelow(file, folder);
+    return prefix > 0 ? after(file.getFullPathName(), prefix - 1) : juce::String();
+}
+} // namespace PathBytes

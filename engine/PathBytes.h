@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// Paths and relative folder names cut at the bytes "/" and ".", which are never part of a longer
+// UTF-8 character, so a name that is not UTF-8 keeps its bytes and is cut where it is meant to be.
+// The framework's own cuts count such a name in characters that it then steps over differently:
+// they cut it in the wrong place, and can find a folder to be its own parent.
+namespace PathBytes
+{
+// The byte offsets of every "/" in the text.
+std::vector<int> slashesIn(const juce::String& text);
+
+// The bytes before the offset, and those after it (the byte at the offset itself in neither).
+juce::String before(const juce::String& text, int offset);
+juce::String after(const juce::String& text, int offset);
+
+// What the framework's getFileName, getFileNameWithoutExtension, getFileExtension and
+// getParentDirectory give for a path of UTF-8 text, for a path of any bytes.
+juce::String fileName(const juce::File& file);
+juce::String stem(const juce::File& file);
+juce::String extension(const juce::File& file);
+juce::File parent(const juce::File& file);
+
+// Whether the file lies inside the folder, at any depth; and its path below the folder, empty
+// when it lies elsewhere.
+bool isInside(const juce::File& file, const juce::File& folder);
+juce::String relative(const juce::File& file, const juce::File& folder);
+} // namespace PathBytes
