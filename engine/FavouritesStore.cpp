@@ -2,7 +2,9 @@
 
 #include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
+#include "ExactXmlAttribute.h"
 #include "KickLibrary.h"
+#include "PathBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +18,7 @@ namespace
 {
 const juce::String rootTag{"ZUB_FAVORITES"};
 const juce::String entryTag{"Favorite"};
-const juce::String idAttribute{"id"};
+const juce::Identifier idAttribute{"id"};
 constexpr mode_t ownerReadWrite = 0600;
 constexpr mode_t anyFolder = 0777;
 
@@ -93,7 +95,7 @@ juce::StringArray entriesOf(const juce::XmlElement& root)
     std::unordered_set<juce::String> seen;
     for (auto* entry : root.getChildWithTagNameIterator(entryTag))
     {
-        const auto id = entry->getStringAttribute(idAttribute);
+        const auto id = ExactXmlAttribute::get(*entry, idAttribute);
         if (id.isNotEmpty() && seen.insert(id).second)
             list.add(id);
     }
@@ -115,7 +117,7 @@ bool keepUnreadableFile(const juce::File& file)
 juce::String kickId(const juce::File& kick)
 {
     const auto relative = getRelativeKickPath(kick, getUserKicksFolder());
-    return relative.isNotEmpty() ? relative : kick.getFileName();
+    return relative.isNotEmpty() ? relative : PathBytes::fileName(kick);
 }
 
 void load(juce::StringArray& favourites)
@@ -163,7 +165,7 @@ void save(const juce::StringArray& favourites)
     for (int i = favourites.size(); --i >= 0;)
     {
         auto* entry = new juce::XmlElement(entryTag);
-        entry->setAttribute(idAttribute, favourites[i]);
+        ExactXmlAttribute::set(*entry, idAttribute, favourites[i]);
         root.prependChildElement(entry);
     }
 

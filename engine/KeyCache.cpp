@@ -2,6 +2,7 @@
 
 #include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
+#include "ExactXmlAttribute.h"
 #include "KeyDetector.h"
 #include "WrittenXmlSize.h"
 
@@ -46,7 +47,7 @@ juce::XmlElement* makeElement(const SavedEntry& saved)
 {
     const auto& [path, entry] = saved;
     auto* e = new juce::XmlElement(entryTag);
-    e->setAttribute(pathAttribute, path);
+    ExactXmlAttribute::set(*e, pathAttribute, path);
     e->setAttribute(sizeAttribute, static_cast<double>(entry.size));
     e->setAttribute(modifiedAttribute, static_cast<double>(entry.modified));
     e->setAttribute(validAttribute, entry.result.valid ? 1 : 0);
@@ -290,7 +291,7 @@ void KeyCache::load(const juce::File& file)
     const juce::ScopedLock sl(lock);
     for (const auto* e : root->getChildWithTagNameIterator(entryTag))
     {
-        const auto path = e->getStringAttribute(pathAttribute);
+        const auto path = ExactXmlAttribute::get(*e, pathAttribute);
         if (path.isEmpty())
             continue;
 

@@ -1,5 +1,7 @@
 #include "KickDisplayName.h"
 
+#include "Utf8Text.h"
+
 #include <algorithm>
 
 namespace
@@ -32,10 +34,12 @@ bool isCode(const juce::String& token)
 
 juce::String makeKickDisplayName(const juce::String& fileName)
 {
-    const int dot = fileName.lastIndexOf(".");
-    const auto base = (dot >= 0 ? fileName.substring(0, dot) : fileName).trim();
+    // Cut and upper-cased below, which the framework does right only for UTF-8.
+    const auto name = Utf8Text::displayable(fileName);
+    const int dot = name.lastIndexOf(".");
+    const auto base = (dot >= 0 ? name.substring(0, dot) : name).trim();
     if (base.isEmpty())
-        return fileName;
+        return name;
 
     juce::String prefix;
     auto body = base;

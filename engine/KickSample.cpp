@@ -1,6 +1,7 @@
 #include "KickSample.h"
 
 #include "KickFileReader.h"
+#include "PathBytes.h"
 
 bool KickSample::loadFromFile(const juce::File& file, juce::AudioFormatManager& formats)
 {
@@ -16,6 +17,6 @@ bool KickSample::loadFromFile(const juce::File& file, juce::AudioFormatManager& 
 
     buffer = std::move(decoded);
     sampleRate = KickFileReader::rateOf(*reader);
-    name = file.getFileName();
+    name = PathBytes::fileName(file);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "PluginState.h"
 
 #include "BoundedXmlReader.h"
+#include "ExactXmlAttribute.h"
 #include "KickFileReader.h"
 #include "LengthEnvelope.h"
 #include "ParameterIds.h"
@@ -95,7 +96,7 @@ void PluginState::migrateLengthCurve(juce::XmlElement& state)
 PluginState::Restored PluginState::takeRestored(juce::XmlElement& state)
 {
     Restored r;
-    if (const auto path = state.getStringAttribute(samplePathAttribute); isRestorableKickPath(path))
+    if (const auto path = ExactXmlAttribute::get(state, samplePathAttribute); isRestorableKickPath(path))
         r.samplePath = path;
     if (state.hasAttribute(uiScaleAttribute))
         r.uiScale = sanitiseUiScale(static_cast<float>(state.getDoubleAttribute(uiScaleAttribute, 1.0)));
@@ -136,7 +137,7 @@ void PluginState::dropUnusableParameters(juce::XmlElement& state)
 void PluginState::addSettings(juce::XmlElement& state, const Settings& settings)
 {
     if (settings.samplePath.isNotEmpty())
-        state.setAttribute(samplePathAttribute, settings.samplePath);
+        ExactXmlAttribute::set(state, samplePathAttribute, settings.samplePath);
     state.setAttribute(uiScaleAttribute, static_cast<double>(settings.uiScale));
     state.setAttribute(uiDarkModeAttribute, settings.uiDarkMode ? 1 : 0);
     state.setAttribute(showTooltipsAttribute, settings.showTooltips ? 1 : 0);

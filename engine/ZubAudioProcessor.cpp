@@ -10,6 +10,7 @@
 #include "KickImporter.h"
 #include "KickLibrary.h"
 #include "ParameterIds.h"
+#include "PathBytes.h"
 #include "RandomiseRanges.h"
 #include "SoftClip.h"
 #include "UiSettings.h"
@@ -461,7 +462,7 @@ juce::StringArray ZubAudioProcessor::listUserKickFolders()
 
 bool ZubAudioProcessor::isUserKick(const juce::File& file)
 {
-    return file.isAChildOf(getUserKicksFolder());
+    return PathBytes::isInside(file, getUserKicksFolder());
 }
 
 bool ZubAudioProcessor::isUserKickFile(const juce::File& file)
@@ -581,7 +582,7 @@ juce::String ZubAudioProcessor::exportProcessedKickForDrag()
     if (!renderKick(*kick, buffer, rate))
         return {};
 
-    auto name = makeKickDisplayName(juce::File(kick->path).getFileName());
+    auto name = makeKickDisplayName(PathBytes::fileName(juce::File(kick->path)));
     if (name.isEmpty())
         name = DragExport::defaultName;
 
@@ -769,11 +770,11 @@ juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, con
         return {};
 
     const auto folder = resolveUserKickFolder(subfolder);
-    if (folder == kick.getParentDirectory() || !folder.createDirectory().wasOk())
+    if (folder == PathBytes::parent(kick) || !folder.createDirectory().wasOk())
         return {};
 
     const auto target = KickImporter::freeTargetFor(folder, kick);
-    if (target.getParentDirectory() != folder || !CheckedCopy::move(kick, target))
+    if (PathBytes::parent(target) != folder || !CheckedCopy::move(kick, target))
         return {};
     return target.getFullPathName();
 }

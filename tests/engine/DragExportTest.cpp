@@ -2,6 +2,7 @@
 #include "engine/DragFolder.h"
 #include "engine/KickDisplayName.h"
 #include "engine/ParameterIds.h"
+#include "support/ForeignNames.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,15 @@ TEST_F(DragExportTest, ExportsA24BitFileNamedAfterTheKick)
     const juce::File exported(processor.exportProcessedKickForDrag());
     EXPECT_EQ(exported.getParentDirectory(), processor.getInstanceDragFolder());
     EXPECT_EQ(exported.getFileName(), "~KICK (ZUB).wav");
+
+    // A Latin-1 name: its stray byte is shown as U+FFFD, never read as a tab or cut around.
+    ASSERT_TRUE(processor.loadSample(
+        writeKick(ForeignNames::ofBytes("caf\xe9 kick.wav"), KickSynth::render({}, rate))));
+    const juce::File latin1(processor.exportProcessedKickForDrag());
+    EXPECT_TRUE(latin1.existsAsFile());
+    EXPECT_EQ(ForeignNames::bytesOf(latin1.getFullPathName()),
+              ForeignNames::bytesOf(processor.getInstanceDragFolder().getFullPathName()) +
+                  "/CAF\xef\xbf\xbd KICK (ZUB).wav");
 }
 
 TEST_F(DragExportTest, ALongNameIsCutAtAWholeCharacterSoEveryNumberedFileFits)

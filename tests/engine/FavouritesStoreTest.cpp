@@ -54,6 +54,15 @@ juce::StringArray cjkIds(int count)
     return ids;
 }
 
+// Latin-1 names, whose stray bytes the framework's writer would turn into other characters.
+juce::StringArray latin1Ids(int count)
+{
+    juce::StringArray ids;
+    for (int i = 0; i < count; ++i)
+        ids.add(ForeignNames::ofBytes("Caf\xe9/caf\xe9 ") + juce::String(i) + ".wav");
+    return ids;
+}
+
 juce::StringArray notUtf8Ids(int count)
 {
     juce::StringArray ids;
@@ -163,6 +172,7 @@ TEST(FavouritesStore, ReadsBackEveryListItSavesAndAStarPressKeepsIt)
         {"1,200 long Cyrillic ids", longCyrillicIds(1200)},
         {"CJK ids", cjkIds(1200)},
         {"names that are not UTF-8", notUtf8Ids(1200)},
+        {"Latin-1 names", latin1Ids(1200)},
     };
 
     const auto aside = getUserDataFolder().getChildFile("favorites unreadable.xml");
@@ -170,14 +180,15 @@ TEST(FavouritesStore, ReadsBackEveryListItSavesAndAStarPressKeepsIt)
     {
         SCOPED_TRACE(c.what);
         FavouritesStore::save(c.ids);
-        EXPECT_TRUE(FavouritesStore::read() == c.ids);
+        EXPECT_TRUE(ForeignNames::bytesOf(FavouritesStore::read()) == ForeignNames::bytesOf(c.ids));
 
         juce::StringArray favourites;
         EXPECT_TRUE(FavouritesStore::toggle(favourites, "New.wav"));
         auto expected = c.ids;
         expected.add("New.wav");
-        EXPECT_TRUE(favourites == expected) << favourites.size() << " favourites";
-        EXPECT_TRUE(FavouritesStore::read() == expected);
+        EXPECT_TRUE(ForeignNames::bytesOf(favourites) == ForeignNames::bytesOf(expected))
+            << favourites.size() << " favourites";
+        EXPECT_TRUE(ForeignNames::bytesOf(FavouritesStore::read()) == ForeignNames::bytesOf(expected));
         EXPECT_FALSE(aside.exists());
     }
 }

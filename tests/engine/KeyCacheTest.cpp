@@ -1,5 +1,6 @@
 #include "engine/KeyCache.h"
 #include "engine/BoundedXmlReader.h"
+#include "engine/ExactXmlAttribute.h"
 #include "engine/ZubAudioProcessor.h"
 #include "support/ForeignNames.h"
 #include "support/TestKicks.h"
@@ -296,6 +297,29 @@ TEST_F(KeyCacheTest, ARestartWithAnUnchangedLibraryAnalysesNothing)
     }
     TestKicks::pumpMessages(300);
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(KeyCacheTest, AKickWhoseNameIsNotUtf8KeepsItsExactPathInTheFile)
+{
+    const auto kick = writeKick(ForeignNames::ofBytes("caf\xe9.wav"), 40);
+    {
+        orv::KeyCache cache;
+        cache.setCacheFile(cacheFile);
+        KeyResult key;
+        ASSERT_TRUE(analysed(cache, kick, key));
+    }
+
+    const auto xml = BoundedXmlReader::parse(cacheFile, BoundedXmlReader::perUserFile);
+    ASSERT_NE(xml, nullptr);
+    ASSERT_EQ(xml->getNumChildElements(), 1);
+    EXPECT_EQ(ForeignNames::bytesOf(ExactXmlAttribute::get(*xml->getChildElement(0), "path")),
+              ForeignNames::bytesOf(kick.getFullPathName()));
+
+    orv::KeyCache restarted;
+    restarted.setCacheFile(cacheFile);
+    KeyResult key;
+    ASSERT_TRUE(restarted.lookup(kick.getFullPathName(), key));
+    EXPECT_EQ(key.note, 40);
 }
 
 TEST_F(KeyCacheTest, ReadsARootTagInAnyCaseAndIgnoresOtherRoots)

@@ -1,4 +1,5 @@
 #include "engine/KickDisplayName.h"
+#include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,12 @@ TEST(KickDisplayNameTest, FileNamesBecomeShortUpperCaseNames)
         {"- Kick 4.wav", "KICK 04"},
         {"Kick\t9.wav", "KICK 09"},
         {"BD-04 Room.wav", "BD 04 ROOM"},
+        // Latin-1, whose stray bytes the framework would cut and upper-case as other characters.
+        {"Caf\xe9.wav", "CAF\xef\xbf\xbd"},
+        {"caf\xe9 - deep_kick 3.wav", "CAF\xef\xbf\xbd - DEEP KICK 03"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(makeKickDisplayName(c.fileName), juce::String(c.displayName)) << c.fileName;
+        EXPECT_EQ(ForeignNames::bytesOf(makeKickDisplayName(ForeignNames::ofBytes(c.fileName))),
+                  c.displayName)
+            << c.fileName;
 }

@@ -155,6 +155,58 @@ TEST(PluginState, AKickPathAsLongAsPathsGoRoundTripsInAnyScript)
     }
 }
 
+// A Latin-1 name, which the framework's writer would store as "caf&#9;.wav", a tab in place of
+// its stray byte: a file of that name, if there is one, is another kick.
+TEST(PluginState, AKickWhoseNameIsNotUtf8IsRestoredByteForByteOnAHostThread)
+{
+    constexpr int block = 512;
+    juce::MidiBuffer note;
+    note.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(127)), 0);
+
+    const auto latin1 =
+        TestKicks::writeKick(home().getChildFile(ForeignNames::ofBytes("kicks/caf\xe9.wav")), 0.3, 70.0);
+    TestKicks::writeKick(home().getChildFile("kicks/caf\t.wav"), 0.3, 45.0);
+    ZubAudioProcessor source;
+    ASSERT_TRUE(source.loadSample(latin1));
+    const auto blob = TestKicks::saveState(source);
+    source.prepareToPlay(rate, block);
+    const auto expected = TestKicks::renderBlock(source, block, note);
+
+    // Older builds read "samplePath" as ever; the exact bytes ride beside it.
+    const auto xml = xmlOf(blob);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("samplePath"), latin1.getFullPathName());
+    EXPECT_EQ(xml->getStringAttribute("samplePathBytes"), home().getFullPathName() + "/kicks/caf%E9.wav");
+
+    Restorable r;
+    r.processor.prepareToPlay(rate, block);
+    juce::AudioBuffer<float> firstBlock;
+    std::thread host(
+        [&]
+        {
+            TestKicks::restoreState(r.processor, blob);
+            firstBlock = TestKicks::renderBlock(r.processor, block, note);
+        });
+    host.join();
+
+    EXPECT_EQ(ForeignNames::bytesOf(r.processor.getCurrentSamplePath()),
+              ForeignNames::bytesOf(latin1.getFullPathName()));
+    EXPECT_EQ(ForeignNames::bytesOf(r.processor.getSample()->name), "caf\xe9.wav");
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(firstBlock.getSample(c, i), expected.getSample(c, i))
+                << "channel " << c << ", sample " << i;
+    TestKicks::pumpMessages(100);
+    EXPECT_EQ(TestKicks::saveState(r.processor), blob);
+
+    // An undo step keeps the kick as exactly.
+    r.processor.pushUndoStep();
+    ASSERT_TRUE(r.processor.loadSample(r.kick));
+    ASSERT_TRUE(r.processor.undo());
+    EXPECT_EQ(ForeignNames::bytesOf(r.processor.getCurrentSamplePath()),
+              ForeignNames::bytesOf(latin1.getFullPathName()));
+}
+
 TEST(PluginState, BlobHasTheFrameworkHeaderAndTheEngineAttributesInOrder)
 {
     const auto kick = TestKicks::writeKickInHome("Layout.wav");

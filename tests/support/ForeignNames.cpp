@@ -52,6 +52,14 @@ std::string bytesOf(const juce::String& text)
     return text.toRawUTF8();
 }
 
+std::vector<std::string> bytesOf(const juce::StringArray& texts)
+{
+    std::vector<std::string> all;
+    for (const auto& text : texts)
+        all.push_back(bytesOf(text));
+    return all;
+}
+
 juce::String repeatedUpTo(const juce::String& piece, size_t bytes)
 {
     const auto pieceBytes = piece.getNumBytesAsUTF8();

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <string>
+#include <vector>
 
 // Names that the framework's XML writer escapes character by character: every character past
 // ASCII becomes a reference, so files of such names are mostly references.
@@ -26,6 +27,7 @@ juce::String ofBytes(const char* bytes);
 // The text's bytes, to compare by: the framework's own comparison reads a stray byte as part of a
 // character, and finds "caf\xe9.wav" and "caf\t.wav" equal.
 std::string bytesOf(const juce::String& text);
+std::vector<std::string> bytesOf(const juce::StringArray& texts);
 
 // The piece repeated until the text holds the given number of UTF-8 bytes, or just fewer.
 juce::String repeatedUpTo(const juce::String& piece, size_t bytes);
