@@ -175,7 +175,8 @@ TEST(PluginState, AKickWhoseNameIsNotUtf8IsRestoredByteForByteOnAHostThread)
     // Older builds read "samplePath" as ever; the exact bytes ride beside it.
     const auto xml = xmlOf(blob);
     ASSERT_NE(xml, nullptr);
-    EXPECT_EQ(xml->getStringAttribute("samplePath"), latin1.getFullPathName());
+    EXPECT_EQ(ForeignNames::bytesOf(xml->getStringAttribute("samplePath")),
+              ForeignNames::bytesOf(home().getFullPathName()) + "/kicks/caf\t.wav");
     EXPECT_EQ(xml->getStringAttribute("samplePathBytes"), home().getFullPathName() + "/kicks/caf%E9.wav");
 
     Restorable r;
