@@ -1,9 +1,11 @@
 #include "FolderWalk.h"
 
 #include "ChildFile.h"
+#include "PathBytes.h"
 
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -39,13 +41,14 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
     };
 
     const auto startReal = realPathOf(start);
-    std::unordered_set<juce::String> entered{startReal.getFullPathName()};
+    // Keyed by bytes: the framework's comparison finds names equal that differ in a stray byte.
+    std::unordered_set<std::string> entered{startReal.getFullPathName().toStdString()};
     std::vector<Level> levels{{startReal, entriesOf(start)}};
     std::deque<juce::File> links;
 
     const auto enter = [&](const juce::File& folder, const juce::File& real)
     {
-        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName()).second ||
+        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName().toStdString()).second ||
             (mayEnter && !mayEnter(real)))
             return;
         found.folders.add(folder);
@@ -77,7 +80,7 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
         else if (recursive && entry.file.isSymbolicLink())
             links.push_back(entry.file);
         else if (recursive)
-            enter(entry.file, ChildFile::named(level.real, entry.file.getFileName()));
+            enter(entry.file, ChildFile::named(level.real, PathBytes::fileName(entry.file)));
     }
     return found;
 }
@@ -96,15 +99,15 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
             return real;
         }
 
-        const auto parent = existing.getParentDirectory();
-        if (parent == existing)
+        const auto parent = PathBytes::parent(existing);
+        if (PathBytes::same(parent, existing))
             return file;
-        missing.add(existing.getFileName());
+        missing.add(PathBytes::fileName(existing));
         existing = parent;
     }
 }
 
 bool FolderWalk::isSameOrInside(const juce::File& realPath, const juce::File& realFolder)
 {
-    return realPath == realFolder || realPath.isAChildOf(realFolder);
+    return PathBytes::same(realPath, realFolder) || PathBytes::isInside(realPath, realFolder);
 }
