@@ -2,9 +2,12 @@
 
 #include "ChildFile.h"
 #include "PathBytes.h"
+#include "Utf8Text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,12 +20,27 @@ struct Entry
     bool isFolder = false;
 };
 
+juce::String textOf(const char* bytes)
+{
+    return Utf8Text::fromBytes(bytes, bytes + std::strlen(bytes));
+}
+
+// Read here rather than by the framework's iterator, which sizes each name by decoding it: a
+// Latin-1 "\xe0" decodes as the end of the name, and the name is then written past its buffer.
 std::vector<Entry> entriesOf(const juce::File& folder)
 {
     std::vector<Entry> entries;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        entries.push_back({entry.getFile(), entry.isDirectory()});
+    auto* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return entries;
+    while (const auto* entry = ::readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const auto file = ChildFile::named(folder, textOf(entry->d_name));
+        entries.push_back({file, file.isDirectory()});
+    }
+    ::closedir(dir);
     return entries;
 }
 } // namespace
@@ -92,7 +110,7 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
     {
         if (char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr))
         {
-            juce::File real(juce::String::fromUTF8(resolved));
+            juce::File real(textOf(resolved));
             std::free(resolved);
             for (int i = missing.size(); --i >= 0;)
                 real = ChildFile::named(real, missing[i]);
@@ -105,6 +123,11 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
         missing.add(PathBytes::fileName(existing));
         existing = parent;
     }
+}
+
+bool FolderWalk::isEmptyFolder(const juce::File& folder)
+{
+    return entriesOf(folder).empty();
 }
 
 bool FolderWalk::isSameOrInside(const juce::File& realPath, const juce::File& realFolder)

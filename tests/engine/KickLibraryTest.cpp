@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,12 @@ protected:
         temp = juce::File::createTempFile("library");
         ASSERT_TRUE(temp.createDirectory());
     }
+    // Not the framework's deleteRecursively: its folder reading overruns a buffer on some names
+    // that are not UTF-8.
     void TearDown() override
     {
-        temp.deleteRecursively();
-        userKicks.deleteRecursively();
+        std::filesystem::remove_all(temp.getFullPathName().toRawUTF8());
+        std::filesystem::remove_all(userKicks.getFullPathName().toRawUTF8());
     }
 
     juce::File temp;
@@ -267,8 +270,9 @@ TEST_F(KickLibraryTest, FactoryFolderIsFoundBesideTheBundleOrTheProgram)
 
 TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
 {
-    // Latin-1 names: a kick at the top, folders that end in a stray byte, one that holds one inside
-    // its name, nested, and two folders that the framework's comparison takes for one.
+    // Latin-1 names: kicks at the top (a leading "\xe0" is read by the framework as an empty name),
+    // folders that end in a stray byte, one that holds one inside its name, nested, and two folders
+    // that the framework's comparison takes for one.
     struct Kick
     {
         const char* path;
@@ -276,6 +280,7 @@ TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
     };
     const Kick kicks[] = {
         {"caf\xe9.wav", ""},
+        {"\xe0 la recherche du kick perdu.wav", ""},
         {"Caf\xe9/kick.wav", "Caf\xe9"},
         {"Caf\xc9/kick.wav", "Caf\xc9"},
         {"Voil\xe0 Kicks/top.wav", "Voil\xe0 Kicks"},
