@@ -11,8 +11,8 @@ inline juce::File named(const juce::File& folder, const juce::String& name)
     return folder.getChildFile("./" + name);
 }
 
-inline juce::File nonexistent(const juce::File& folder, const juce::String& stem, const juce::String& suffix)
-{
-    return folder.getNonexistentChildFile("./" + stem, suffix, false);
-}
+// The first name of stem and suffix that is free in the folder, numbered as the framework numbers
+// them (Kick.wav, Kick2.wav; Kick 1_2.wav; Kick (2).wav), but read at its bytes: the framework
+// misreads a stem that is not UTF-8 and numbers "Caf\xe9 (1)" as "Caf\xe9 (1(1)".
+juce::File nonexistent(const juce::File& folder, const juce::String& stem, const juce::String& suffix);
 } // namespace ChildFile

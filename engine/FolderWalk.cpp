@@ -1,9 +1,14 @@
 #include "FolderWalk.h"
 
 #include "ChildFile.h"
+#include "PathBytes.h"
+#include "Utf8Text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -15,12 +20,27 @@ struct Entry
     bool isFolder = false;
 };
 
+juce::String textOf(const char* bytes)
+{
+    return Utf8Text::fromBytes(bytes, bytes + std::strlen(bytes));
+}
+
+// Read here rather than by the framework's iterator, which sizes each name by decoding it: a
+// Latin-1 "\xe0" decodes as the end of the name, and the name is then written past its buffer.
 std::vector<Entry> entriesOf(const juce::File& folder)
 {
     std::vector<Entry> entries;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        entries.push_back({entry.getFile(), entry.isDirectory()});
+    auto* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return entries;
+    while (const auto* entry = ::readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const auto file = ChildFile::named(folder, textOf(entry->d_name));
+        entries.push_back({file, file.isDirectory()});
+    }
+    ::closedir(dir);
     return entries;
 }
 } // namespace
@@ -39,13 +59,14 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
     };
 
     const auto startReal = realPathOf(start);
-    std::unordered_set<juce::String> entered{startReal.getFullPathName()};
+    // Keyed by bytes: the framework's comparison finds names equal that differ in a stray byte.
+    std::unordered_set<std::string> entered{startReal.getFullPathName().toStdString()};
     std::vector<Level> levels{{startReal, entriesOf(start)}};
     std::deque<juce::File> links;
 
     const auto enter = [&](const juce::File& folder, const juce::File& real)
     {
-        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName()).second ||
+        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName().toStdString()).second ||
             (mayEnter && !mayEnter(real)))
             return;
         found.folders.add(folder);
@@ -77,7 +98,7 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
         else if (recursive && entry.file.isSymbolicLink())
             links.push_back(entry.file);
         else if (recursive)
-            enter(entry.file, ChildFile::named(level.real, entry.file.getFileName()));
+            enter(entry.file, ChildFile::named(level.real, PathBytes::fileName(entry.file)));
     }
     return found;
 }
@@ -89,22 +110,27 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
     {
         if (char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr))
         {
-            juce::File real(juce::String::fromUTF8(resolved));
+            juce::File real(textOf(resolved));
             std::free(resolved);
             for (int i = missing.size(); --i >= 0;)
                 real = ChildFile::named(real, missing[i]);
             return real;
         }
 
-        const auto parent = existing.getParentDirectory();
-        if (parent == existing)
+        const auto parent = PathBytes::parent(existing);
+        if (PathBytes::same(parent, existing))
             return file;
-        missing.add(existing.getFileName());
+        missing.add(PathBytes::fileName(existing));
         existing = parent;
     }
 }
 
+bool FolderWalk::isEmptyFolder(const juce::File& folder)
+{
+    return entriesOf(folder).empty();
+}
+
 bool FolderWalk::isSameOrInside(const juce::File& realPath, const juce::File& realFolder)
 {
-    return realPath == realFolder || realPath.isAChildOf(realFolder);
+    return PathBytes::same(realPath, realFolder) || PathBytes::isInside(realPath, realFolder);
 }

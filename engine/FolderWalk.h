@@ -29,6 +29,9 @@ public:
     // The path with every link resolved; a part that does not exist yet is kept as written.
     static juce::File realPathOf(const juce::File& file);
 
+    // Whether the folder holds no entry at all, hidden ones included.
+    static bool isEmptyFolder(const juce::File& folder);
+
     // Whether the one real path is the other or lies inside it.
     static bool isSameOrInside(const juce::File& realPath, const juce::File& realFolder);
 };

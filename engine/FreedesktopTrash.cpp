@@ -4,10 +4,13 @@
 #include "ChildFile.h"
 #include "FileNameBytes.h"
 #include "FolderWalk.h"
+#include "PathBytes.h"
 #include "PercentEncoding.h"
+#include "Utf8Text.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +21,12 @@ constexpr mode_t ownerOnly = 0700;
 constexpr mode_t ownerReadWrite = 0600;
 constexpr int maxNameAttempts = 10000;
 const juce::String infoSuffix{".trashinfo"};
+
+// Counted here: the framework's byte count decodes the text and can take a stray byte for a zero.
+size_t bytesIn(const juce::String& text)
+{
+    return std::strlen(text.toRawUTF8());
+}
 
 bool statFollowing(const juce::File& file, struct stat& info)
 {
@@ -56,9 +65,10 @@ bool deviceOfNearestExisting(juce::File file, dev_t& device)
     struct stat info;
     while (!statFollowing(file, info))
     {
-        if (file == file.getParentDirectory())
+        const auto parent = PathBytes::parent(file);
+        if (PathBytes::same(parent, file))
             return false;
-        file = file.getParentDirectory();
+        file = parent;
     }
     device = info.st_dev;
     return true;
@@ -68,13 +78,13 @@ bool deviceOfNearestExisting(juce::File file, dev_t& device)
 // same device. None when the file is a volume of its own.
 juce::File topFolderOfVolume(const juce::File& file, dev_t device)
 {
-    auto top = FolderWalk::realPathOf(file.getParentDirectory());
+    auto top = FolderWalk::realPathOf(PathBytes::parent(file));
     struct stat info;
     if (top == juce::File() || !statFollowing(top, info) || info.st_dev != device)
         return {};
-    for (auto parent = top.getParentDirectory();
-         parent != top && statFollowing(parent, info) && info.st_dev == device;
-         parent = top.getParentDirectory())
+    for (auto parent = PathBytes::parent(top);
+         !PathBytes::same(parent, top) && statFollowing(parent, info) && info.st_dev == device;
+         parent = PathBytes::parent(top))
         top = parent;
     return top;
 }
@@ -87,9 +97,12 @@ FreedesktopTrash::FreedesktopTrash(juce::File trashFolder, juce::File volumeTopF
 
 juce::File FreedesktopTrash::homeTrashFolder()
 {
-    const juce::String dataHome = juce::String::fromUTF8(std::getenv("XDG_DATA_HOME"));
-    if (dataHome.startsWithChar('/'))
-        return juce::File(dataHome).getChildFile("Trash");
+    // Taken as bytes: the framework sizes a text of a single pointer by decoding it, and a stray
+    // byte can end that count early.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return juce::File(Utf8Text::fromBytes(dataHome, dataHome + std::strlen(dataHome)))
+            .getChildFile("Trash");
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/Trash");
 }
 
@@ -158,17 +171,17 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
 
 juce::String FreedesktopTrash::nameInTrash(const juce::File& file, int attempt)
 {
-    auto stem = file.getFileNameWithoutExtension();
-    auto extension = file.getFileExtension();
+    auto stem = PathBytes::stem(file);
+    auto extension = PathBytes::extension(file);
     const auto counter = attempt == 1 ? juce::String() : "." + juce::String(attempt);
-    const auto fixedBytes = infoSuffix.getNumBytesAsUTF8() + counter.getNumBytesAsUTF8();
-    if (fixedBytes + extension.getNumBytesAsUTF8() > FileNameBytes::limit)
+    const auto fixedBytes = bytesIn(infoSuffix) + bytesIn(counter);
+    if (fixedBytes + bytesIn(extension) > FileNameBytes::limit)
     {
         // An extension too long to keep is shortened as part of the stem.
-        stem = file.getFileName();
+        stem = PathBytes::fileName(file);
         extension.clear();
     }
-    const auto stemBytes = FileNameBytes::limit - fixedBytes - extension.getNumBytesAsUTF8();
+    const auto stemBytes = FileNameBytes::limit - fixedBytes - bytesIn(extension);
     return FileNameBytes::firstBytesOf(stem, stemBytes) + counter + extension;
 }
 
@@ -176,7 +189,7 @@ bool FreedesktopTrash::createFolders() const
 {
     const bool onVolume = topFolder != juce::File();
     if (!onVolume)
-        folder.getParentDirectory().createDirectory();
+        PathBytes::parent(folder).createDirectory();
     return makeOwnerOnlyFolder(folder, onVolume) &&
            makeOwnerOnlyFolder(folder.getChildFile("files"), onVolume) &&
            makeOwnerOnlyFolder(folder.getChildFile("info"), onVolume);
@@ -185,9 +198,10 @@ bool FreedesktopTrash::createFolders() const
 // A volume's trash records the path below the volume's top folder, as the layout asks.
 juce::String FreedesktopTrash::originalPath(const juce::File& file) const
 {
-    const auto realFolder = FolderWalk::realPathOf(file.getParentDirectory());
+    const auto realFolder = FolderWalk::realPathOf(PathBytes::parent(file));
     if (topFolder == juce::File() || realFolder == juce::File())
         return file.getFullPathName();
-    const auto real = ChildFile::named(realFolder, file.getFileName());
-    return real.isAChildOf(topFolder) ? real.getRelativePathFrom(topFolder) : real.getFullPathName();
+    const auto real = ChildFile::named(realFolder, PathBytes::fileName(file));
+    return PathBytes::isInside(real, topFolder) ? PathBytes::relative(real, topFolder)
+                                                : real.getFullPathName();
 }

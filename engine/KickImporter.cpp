@@ -6,6 +6,8 @@
 #include "FolderWalk.h"
 #include "KickFileReader.h"
 #include "KickLibrary.h"
+#include "MissingFolders.h"
+#include "PathBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -42,7 +44,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
                                        const juce::File& destination) const
 {
     juce::StringArray imported;
-    if (!isWritableFolder(destination) || !destination.createDirectory().wasOk())
+    if (!isWritableFolder(destination) || !MissingFolders::create(destination).wasOk())
         return imported;
 
     for (const auto& item : buildWorkList(droppedPaths))
@@ -54,15 +56,15 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
             continue;
 
         const auto folder = childOf(destination, item.relativeFolder);
-        if (!isWritableFolder(folder) || !folder.createDirectory().wasOk())
+        if (!isWritableFolder(folder) || !MissingFolders::create(folder).wasOk())
             continue;
 
-        const auto existing = ChildFile::named(folder, source.getFileName());
+        const auto existing = ChildFile::named(folder, PathBytes::fileName(source));
         if (existing.existsAsFile() && existing.getSize() == source.getSize())
             continue;
 
         const auto target = freeTargetFor(folder, source);
-        if (target.getParentDirectory() == folder && CheckedCopy::copy(source, target))
+        if (PathBytes::same(PathBytes::parent(target), folder) && CheckedCopy::copy(source, target))
             imported.add(target.getFullPathName());
     }
     return imported;
@@ -70,7 +72,7 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
 
 juce::File KickImporter::freeTargetFor(const juce::File& folder, const juce::File& source)
 {
-    return ChildFile::nonexistent(folder, source.getFileNameWithoutExtension(), source.getFileExtension());
+    return ChildFile::nonexistent(folder, PathBytes::stem(source), PathBytes::extension(source));
 }
 
 std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::StringArray& droppedPaths) const
@@ -87,12 +89,12 @@ std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::Stri
         if (!isImportableFolder(dropped))
             continue;
 
-        const auto name = dropped.getFileName();
+        const auto name = PathBytes::fileName(dropped);
         const auto found =
             FolderWalk::walk(dropped, true, [this](const juce::File& real) { return !meetsUserKicks(real); });
         for (const auto& file : found.files)
         {
-            const auto inner = getRelativeKickPath(file.getParentDirectory(), dropped);
+            const auto inner = getRelativeKickPath(PathBytes::parent(file), dropped);
             items.push_back({file.getFullPathName(), inner.isEmpty() ? name : name + "/" + inner});
         }
     }
@@ -112,7 +114,7 @@ bool KickImporter::isImportableSource(const juce::File& source) const
 
 bool KickImporter::isInsideUserKicks(const juce::File& folder) const
 {
-    return folder == userKicks || folder.isAChildOf(userKicks);
+    return PathBytes::same(folder, userKicks) || PathBytes::isInside(folder, userKicks);
 }
 
 // Nothing writes the sort history, which every listing skips: kicks put there could never be seen.

@@ -2,8 +2,11 @@
 
 #include "ChildFile.h"
 #include "FolderWalk.h"
+#include "PathBytes.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -16,7 +19,7 @@ bool isBundleFolder(const juce::File& folder)
 {
     if (!folder.isDirectory())
         return false;
-    const auto name = folder.getFileName();
+    const auto name = PathBytes::fileName(folder);
     for (const auto* suffix : bundleSuffixes)
         if (name.endsWithIgnoreCase(suffix))
             return true;
@@ -32,14 +35,19 @@ juce::File childOf(juce::File folder, const juce::StringArray& components)
     return folder;
 }
 
+bool isNamed(const juce::String& component, const char* name)
+{
+    return std::strcmp(component.toRawUTF8(), name) == 0;
+}
+
 // Applies "." and ".." to the components; false when ".." climbs above the first one.
 bool normalise(const juce::StringArray& components, juce::StringArray& out)
 {
     for (const auto& component : components)
     {
-        if (component.isEmpty() || component == ".")
+        if (component.isEmpty() || isNamed(component, "."))
             continue;
-        if (component == "..")
+        if (isNamed(component, ".."))
         {
             if (out.isEmpty())
                 return false;
@@ -52,6 +60,20 @@ bool normalise(const juce::StringArray& components, juce::StringArray& out)
 }
 
 using KeyedFile = std::pair<juce::String, juce::File>;
+
+// The framework's natural comparison steps over a stray byte as over a longer character, past the
+// end of the text among others: keys are compared as displayable text.
+bool naturalLess(const juce::String& a, const juce::String& b)
+{
+    return a.compareNatural(b) < 0;
+}
+
+// A name starting with "." hides its folder; the first byte tells, as the framework's first
+// character need not.
+bool isHidden(const juce::String& component)
+{
+    return component.toRawUTF8()[0] == '.';
+}
 
 // The sort history is never entered, whichever link leads to it.
 FolderWalk::Found walkUserKicks(const juce::File& root)
@@ -67,7 +89,7 @@ FolderWalk::Found walkUserKicks(const juce::File& root)
 juce::Array<juce::File> sortedByKey(std::vector<KeyedFile> keyed)
 {
     std::sort(keyed.begin(), keyed.end(),
-              [](const auto& a, const auto& b) { return KickLibrary::compareNatural(a.first, b.first); });
+              [](const auto& a, const auto& b) { return naturalLess(a.first, b.first); });
     juce::Array<juce::File> files;
     files.ensureStorageAllocated(static_cast<int>(keyed.size()));
     for (const auto& entry : keyed)
@@ -90,11 +112,8 @@ juce::File getUserKicksFolder()
 
 juce::String getRelativeKickPath(const juce::File& file, const juce::File& root)
 {
-    if (file == root || !file.isAChildOf(root))
-        return {};
     // Separators are "/" here already, and a backslash is an ordinary character in a name.
-    const auto prefix = juce::File::addTrailingSeparator(root.getFullPathName());
-    return file.getFullPathName().substring(prefix.length());
+    return PathBytes::relative(file, root);
 }
 
 const juce::String KickLibrary::factoryFolderName{"ZUB Presets"};
@@ -111,17 +130,17 @@ juce::File KickLibrary::findFactoryKicksFolder(const juce::File& moduleFile,
             break;
         if (isBundleFolder(path))
         {
-            candidate = path.getParentDirectory().getChildFile(factoryFolderName);
+            candidate = PathBytes::parent(path).getChildFile(factoryFolderName);
             break;
         }
-        const auto parent = path.getParentDirectory();
-        if (parent == path)
+        const auto parent = PathBytes::parent(path);
+        if (PathBytes::same(parent, path))
             break;
         path = parent;
     }
 
     if (candidate == juce::File())
-        candidate = moduleFile.getParentDirectory().getChildFile(factoryFolderName);
+        candidate = PathBytes::parent(moduleFile).getChildFile(factoryFolderName);
     if (candidate.isDirectory())
         return candidate;
 
@@ -137,7 +156,7 @@ juce::Array<juce::File> KickLibrary::listFactoryKicks(const juce::File& folder)
     std::vector<KeyedFile> keyed;
     for (const auto& file : FolderWalk::walk(folder, false).files)
         if (hasSupportedExtension(file))
-            keyed.emplace_back(file.getFileName(), file);
+            keyed.emplace_back(Utf8Text::displayable(PathBytes::fileName(file)), file);
     return sortedByKey(std::move(keyed));
 }
 
@@ -149,26 +168,30 @@ juce::Array<juce::File> KickLibrary::listUserKicks(const juce::File& root)
     std::vector<KeyedFile> keyed;
     for (const auto& file : walkUserKicks(root).files)
         if (hasSupportedExtension(file))
-            keyed.emplace_back(getRelativeKickPath(file, root), file);
+            keyed.emplace_back(Utf8Text::displayable(getRelativeKickPath(file, root)), file);
     return sortedByKey(std::move(keyed));
 }
 
 juce::StringArray KickLibrary::listUserKickFolders(const juce::File& root)
 {
-    juce::StringArray names;
     if (!root.isDirectory())
-        return names;
+        return {};
 
+    std::vector<std::pair<juce::String, juce::String>> keyed;
     for (const auto& folder : walkUserKicks(root).folders)
     {
         const auto name = getRelativeKickPath(folder, root);
-        const auto components = juce::StringArray::fromTokens(name, "/", "");
-        const bool hidden = std::any_of(components.begin(), components.end(),
-                                        [](const juce::String& c) { return c.startsWithChar('.'); });
-        if (!hidden)
-            names.add(name);
+        const auto components = PathBytes::parts(name);
+        if (std::none_of(components.begin(), components.end(), isHidden))
+            keyed.emplace_back(Utf8Text::displayable(name), name);
     }
-    names.sortNatural();
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return naturalLess(a.first, b.first); });
+
+    juce::StringArray names;
+    names.ensureStorageAllocated(static_cast<int>(keyed.size()));
+    for (const auto& entry : keyed)
+        names.add(entry.second);
     return names;
 }
 
@@ -178,17 +201,17 @@ juce::File KickLibrary::resolveFolder(const juce::File& root, const juce::String
         return root;
 
     juce::StringArray resolved;
-    if (juce::File::isAbsolutePath(name) && !name.startsWithChar('~'))
+    if (name.toRawUTF8()[0] == '/')
     {
         // An absolute name counts only when it lies inside root.
-        if (!normalise(juce::StringArray::fromTokens(name, "/", ""), resolved))
+        if (!normalise(PathBytes::parts(name), resolved))
             return root;
         const auto candidate = childOf(juce::File("/"), resolved);
-        return candidate.isAChildOf(root) ? candidate : root;
+        return PathBytes::isInside(candidate, root) ? candidate : root;
     }
 
     // "~" is an ordinary first character here, not the home folder.
-    if (!normalise(juce::StringArray::fromTokens(name, "/", ""), resolved) || resolved.isEmpty())
+    if (!normalise(PathBytes::parts(name), resolved) || resolved.isEmpty())
         return root;
     return childOf(root, resolved);
 }
@@ -196,8 +219,8 @@ juce::File KickLibrary::resolveFolder(const juce::File& root, const juce::String
 juce::String KickLibrary::getSubfolder(const juce::File& kick, const juce::File& root)
 {
     const auto relative = getRelativeKickPath(kick, root);
-    const int slash = relative.lastIndexOfChar('/');
-    return slash < 0 ? juce::String() : relative.substring(0, slash);
+    const auto slashes = PathBytes::slashesIn(relative);
+    return slashes.empty() ? juce::String() : PathBytes::before(relative, slashes.back());
 }
 
 juce::StringArray KickLibrary::buildSupportedExtensions(const juce::AudioFormatManager& formats)
@@ -238,14 +261,12 @@ const juce::StringArray& KickLibrary::getSupportedExtensions()
 
 bool KickLibrary::hasSupportedExtension(const juce::File& file)
 {
-    const auto name = file.getFileName();
-    const int dot = name.lastIndexOfChar('.');
-    if (dot < 0)
-        return false;
-    return getSupportedExtensions().contains(name.substring(dot).toLowerCase());
+    // Changing the case of a stray byte would garble what follows it.
+    const auto extension = Utf8Text::displayable(PathBytes::extension(file));
+    return getSupportedExtensions().contains(extension.toLowerCase());
 }
 
 bool KickLibrary::compareNatural(const juce::String& a, const juce::String& b)
 {
-    return a.compareNatural(b) < 0;
+    return naturalLess(Utf8Text::displayable(a), Utf8Text::displayable(b));
 }

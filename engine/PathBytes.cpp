@@ -83,6 +83,31 @@ juce::String after(const juce::String& text, int offset)
                                bytes.begin + bytes.size);
 }
 
+juce::StringArray parts(const juce::String& text)
+{
+    juce::StringArray found;
+    if (text.isEmpty())
+        return found;
+    int start = -1;
+    for (const int slash : slashesIn(text))
+    {
+        found.add(after(before(text, slash), start));
+        start = slash;
+    }
+    found.add(after(text, start));
+    return found;
+}
+
+bool same(const juce::String& a, const juce::String& b)
+{
+    return std::strcmp(a.toRawUTF8(), b.toRawUTF8()) == 0;
+}
+
+bool same(const juce::File& a, const juce::File& b)
+{
+    return same(a.getFullPathName(), b.getFullPathName());
+}
+
 juce::String fileName(const juce::File& file)
 {
     const NameParts parts(file.getFullPathName());

@@ -17,6 +17,14 @@ std::vector<int> slashesIn(const juce::String& text);
 juce::String before(const juce::String& text, int offset);
 juce::String after(const juce::String& text, int offset);
 
+// The texts between the "/"s, empty ones included, as StringArray::fromTokens gives them for UTF-8.
+juce::StringArray parts(const juce::String& text);
+
+// Whether the two hold the same bytes. The framework's comparisons decode a stray byte, and so
+// find "caf\xe9" equal to "caf\t", and any two names equal up to a Latin-1 "\xe0".
+bool same(const juce::String& a, const juce::String& b);
+bool same(const juce::File& a, const juce::File& b);
+
 // What the framework's getFileName, getFileNameWithoutExtension, getFileExtension and
 // getParentDirectory give for a path of UTF-8 text, for a path of any bytes.
 juce::String fileName(const juce::File& file);

@@ -5,6 +5,8 @@
 #include "Palette.h"
 #include "engine/FavouritesStore.h"
 #include "engine/KeyCache.h"
+#include "engine/PathBytes.h"
+#include "engine/Utf8Text.h"
 
 #include <algorithm>
 #include <utility>
@@ -84,20 +86,26 @@ juce::Colour white(juce::uint8 alpha)
     return juce::Colours::white.withAlpha(alpha);
 }
 
-// The folder that holds a relative folder path; empty for a folder at the top.
+// The folder that holds a relative folder path; empty for a folder at the top. Folder paths are cut,
+// compared and looked up by their bytes, which need not be UTF-8.
 juce::String parentFolderOf(const juce::String& folder)
 {
-    const int slash = folder.lastIndexOfChar('/');
-    return slash < 0 ? juce::String() : folder.substring(0, slash);
+    const auto slashes = PathBytes::slashesIn(folder);
+    return slashes.empty() ? juce::String() : PathBytes::before(folder, slashes.back());
 }
 
-// The positions of every "/" in a relative path.
-std::vector<int> slashesIn(const juce::String& path)
+// The last part of a relative folder path, as it is shown.
+juce::String shownFolderName(const juce::String& folder)
 {
-    std::vector<int> slashes;
-    for (int i = path.indexOfChar('/'); i >= 0; i = path.indexOfChar(i + 1, '/'))
-        slashes.push_back(i);
-    return slashes;
+    const auto slashes = PathBytes::slashesIn(folder);
+    return Utf8Text::displayable(slashes.empty() ? folder : PathBytes::after(folder, slashes.back()));
+}
+
+// StringArray::contains decodes, and finds folders equal that differ in a stray byte.
+bool holds(const juce::StringArray& paths, const juce::String& path)
+{
+    return std::any_of(paths.begin(), paths.end(),
+                       [&path](const juce::String& p) { return PathBytes::same(p, path); });
 }
 
 bool isControlCharacter(juce::juce_wchar c)
@@ -158,7 +166,7 @@ void PresetBrowserPopup::setKickList(std::vector<KickEntry> newKicks, juce::Stri
     folders = std::move(newFolders);
     indexKickList();
 
-    if (currentFolder.isNotEmpty() && !folders.contains(currentFolder))
+    if (currentFolder.isNotEmpty() && !holds(folders, currentFolder))
         currentFolder = {};
 
     clampScroll();
@@ -169,7 +177,7 @@ void PresetBrowserPopup::setKickList(std::vector<KickEntry> newKicks, juce::Stri
 void PresetBrowserPopup::indexKickList()
 {
     // A folder row is empty unless a user kick lies in it or below it, or a user folder lies below it.
-    std::unordered_set<juce::String> nonEmpty;
+    std::unordered_set<std::string> nonEmpty;
     allKicks.clear();
     allKicks.reserve(kicks.size());
     userKicksByFolder.clear();
@@ -178,36 +186,37 @@ void PresetBrowserPopup::indexKickList()
         allKicks.push_back(&entry);
         if (!entry.isUserKick)
             continue;
-        userKicksByFolder[entry.folder].push_back(&entry);
-        nonEmpty.insert(entry.folder);
-        for (const int slash : slashesIn(entry.folder))
-            nonEmpty.insert(entry.folder.substring(0, slash));
+        userKicksByFolder[entry.folder.toStdString()].push_back(&entry);
+        nonEmpty.insert(entry.folder.toStdString());
+        for (const int slash : PathBytes::slashesIn(entry.folder))
+            nonEmpty.insert(PathBytes::before(entry.folder, slash).toStdString());
     }
     for (const auto& folder : folders)
-        for (const int slash : slashesIn(folder))
-            nonEmpty.insert(folder.substring(0, slash));
+        for (const int slash : PathBytes::slashesIn(folder))
+            nonEmpty.insert(PathBytes::before(folder, slash).toStdString());
 
     childFoldersByParent.clear();
-    std::unordered_map<juce::String, std::unordered_set<juce::String>> seen;
+    std::unordered_map<std::string, std::unordered_set<std::string>> seen;
     const auto addChild = [&](const juce::String& parent, const juce::String& rest)
     {
         if (rest.isEmpty())
             return;
-        const int slash = rest.indexOfChar('/');
-        const auto name = slash < 0 ? rest : rest.substring(0, slash);
-        if (!seen[parent].insert(name).second)
+        const auto slashes = PathBytes::slashesIn(rest);
+        const auto name = slashes.empty() ? rest : PathBytes::before(rest, slashes.front());
+        if (!seen[parent.toStdString()].insert(name.toStdString()).second)
             return;
         const auto path = parent.isEmpty() ? name : parent + "/" + name;
-        childFoldersByParent[parent].push_back({name, path, nonEmpty.count(path) == 0});
+        childFoldersByParent[parent.toStdString()].push_back(
+            {Utf8Text::displayable(name), path, nonEmpty.count(path.toStdString()) == 0});
     };
     // A folder is a child of the top and of every part of it before a "/"; the top's prefix is empty,
     // not "/", so a leading slash names no parent.
     for (const auto& folder : folders)
     {
         addChild({}, folder);
-        for (const int slash : slashesIn(folder))
+        for (const int slash : PathBytes::slashesIn(folder))
             if (slash > 0)
-                addChild(folder.substring(0, slash), folder.substring(slash + 1));
+                addChild(PathBytes::before(folder, slash), PathBytes::after(folder, slash));
     }
     const auto byNaturalLabel = [](const ChildFolder& a, const ChildFolder& b)
     { return a.label.compareNatural(b.label) < 0; };
@@ -232,7 +241,7 @@ const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::get
         favouritesSeen = current;
         favouriteIds.clear();
         for (const auto& id : favouritesSeen)
-            favouriteIds.insert(id);
+            favouriteIds.insert(id.toStdString());
         favouriteKicksStale = true;
     }
 
@@ -240,7 +249,7 @@ const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::get
     {
         favouriteKicks.clear();
         for (const auto& entry : kicks)
-            if (favouriteIds.count(entry.id) != 0)
+            if (favouriteIds.count(entry.id.toStdString()) != 0)
                 favouriteKicks.push_back(&entry);
         favouriteKicksStale = false;
     }
@@ -250,13 +259,13 @@ const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::get
 bool PresetBrowserPopup::isFavourite(const KickEntry& entry) const
 {
     getFavouriteKicks();
-    return favouriteIds.count(entry.id) != 0;
+    return favouriteIds.count(entry.id.toStdString()) != 0;
 }
 
 void PresetBrowserPopup::setCurrentKick(const juce::File& kick)
 {
     const auto id = FavouritesStore::kickId(kick);
-    if (id == currentKickId)
+    if (PathBytes::same(id, currentKickId))
         return;
     currentKickId = id;
     if (isVisible())
@@ -277,7 +286,7 @@ const std::vector<const PresetBrowserPopup::KickEntry*>& PresetBrowserPopup::kic
         return getFavouriteKicks();
     case Tab::user:
     {
-        const auto found = userKicksByFolder.find(currentFolder);
+        const auto found = userKicksByFolder.find(currentFolder.toStdString());
         return found == userKicksByFolder.end() ? none : found->second;
     }
     case Tab::allKicks:
@@ -296,7 +305,7 @@ juce::String PresetBrowserPopup::getAdjacentKick(const juce::File& current, int 
     const int count = static_cast<int>(visible.size());
     for (int i = 0; i < count; ++i)
     {
-        if (visible[static_cast<size_t>(i)]->id != id)
+        if (!PathBytes::same(visible[static_cast<size_t>(i)]->id, id))
             continue;
         int j = i + delta;
         if (j < 0)
@@ -319,7 +328,7 @@ PresetBrowserPopup::RowParts PresetBrowserPopup::getRowParts() const
     if (currentTab != Tab::user)
         return {false, noChildren, kicksInView()};
 
-    const auto found = childFoldersByParent.find(currentFolder);
+    const auto found = childFoldersByParent.find(currentFolder.toStdString());
     return {currentFolder.isNotEmpty(), found == childFoldersByParent.end() ? noChildren : found->second,
             kicksInView()};
 }
@@ -373,9 +382,10 @@ void PresetBrowserPopup::scrollToCurrentKick()
         return;
 
     const auto rows = buildRows();
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [this](const Row& row)
-                                    { return row.kind == Row::kickRow && row.kick->id == currentKickId; });
+    const auto found =
+        std::find_if(rows.begin(), rows.end(),
+                     [this](const Row& row)
+                     { return row.kind == Row::kickRow && PathBytes::same(row.kick->id, currentKickId); });
     if (found == rows.end())
         return;
 
@@ -401,7 +411,7 @@ void PresetBrowserPopup::clampScroll()
 
 void PresetBrowserPopup::setCurrentFolder(juce::String path)
 {
-    if (path == currentFolder)
+    if (PathBytes::same(path, currentFolder))
         return;
 
     currentFolder = std::move(path);
@@ -416,7 +426,7 @@ void PresetBrowserPopup::setCurrentFolder(juce::String path)
 
 void PresetBrowserPopup::openFolder(const juce::String& path)
 {
-    if (path.isEmpty() || folders.contains(path))
+    if (path.isEmpty() || holds(folders, path))
         setCurrentFolder(path);
 }
 
@@ -619,7 +629,7 @@ int PresetBrowserPopup::rowAt(juce::Point<int> position) const
 bool PresetBrowserPopup::folderDropTargetAt(int row, juce::String& folderOut) const
 {
     const auto target = getRow(row);
-    if (!target || target->kind == Row::kickRow || target->path == currentFolder)
+    if (!target || target->kind == Row::kickRow || PathBytes::same(target->path, currentFolder))
         return false;
     folderOut = target->path;
     return true;
@@ -805,7 +815,7 @@ void PresetBrowserPopup::paintFolderRow(juce::Graphics& g, const Row& row, juce:
 void PresetBrowserPopup::paintKickRow(juce::Graphics& g, const KickEntry& entry, juce::Rectangle<int> r,
                                       int index)
 {
-    const bool current = entry.id == currentKickId;
+    const bool current = PathBytes::same(entry.id, currentKickId);
     if (current)
     {
         g.setColour(Palette::accent.colour().withAlpha(loadedRowAlpha));
@@ -1037,7 +1047,7 @@ void PresetBrowserPopup::pressRow(juce::Point<int> position, bool secondClick,
     if (!row)
         return;
 
-    if (secondClick && (row->kind != Row::kickRow || row->kick->path != firstClickKick))
+    if (secondClick && (row->kind != Row::kickRow || !PathBytes::same(row->kick->path, firstClickKick)))
     {
         pressedRow = -1;
         return;
@@ -1267,7 +1277,7 @@ void PresetBrowserPopup::commitNewFolder()
 
     const auto path = currentFolder.isEmpty() ? name : currentFolder + "/" + name;
     cancelFolderEdit();
-    if (folders.contains(path))
+    if (holds(folders, path))
         setCurrentFolder(path);
     else if (onCreateFolder)
         onCreateFolder(path);
@@ -1319,8 +1329,7 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
         return {};
 
     if (row->kind == Row::backRow)
-        return "Back to " + (row->path.isEmpty() ? juce::String("your kicks")
-                                                 : row->path.fromLastOccurrenceOf("/", false, false));
+        return "Back to " + (row->path.isEmpty() ? juce::String("your kicks") : shownFolderName(row->path));
 
     if (row->kind == Row::folderRow)
     {
@@ -1343,6 +1352,6 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
                    (key.approx ? ". The pitch moves, so it is an estimate." : "");
         return "No clear pitch could be found in this kick";
     }
-    return juce::File(kick.path).getFileName();
+    return Utf8Text::displayable(PathBytes::fileName(juce::File(kick.path)));
 }
 } // namespace orv

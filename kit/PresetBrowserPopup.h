@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -236,15 +237,16 @@ private:
 
     std::function<juce::uint32()> clock;
 
-    // Built once per setKickList, so rows cost no scan of the whole list.
+    // Built once per setKickList, so rows cost no scan of the whole list. Keyed by the folders'
+    // bytes: the framework's comparison finds names equal that differ in a stray byte.
     std::vector<const KickEntry*> allKicks;
-    std::unordered_map<juce::String, std::vector<ChildFolder>> childFoldersByParent;
-    std::unordered_map<juce::String, std::vector<const KickEntry*>> userKicksByFolder;
+    std::unordered_map<std::string, std::vector<ChildFolder>> childFoldersByParent;
+    std::unordered_map<std::string, std::vector<const KickEntry*>> userKicksByFolder;
 
     // Rebuilt when the favourites list changes; the seen copy shares the list's string buffers, so a
     // change shows as a different buffer address without comparing any text.
     mutable juce::StringArray favouritesSeen;
-    mutable std::unordered_set<juce::String> favouriteIds;
+    mutable std::unordered_set<std::string> favouriteIds;
     mutable std::vector<const KickEntry*> favouriteKicks;
     mutable bool favouriteKicksStale = true;
 

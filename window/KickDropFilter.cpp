@@ -1,6 +1,6 @@
 #include "KickDropFilter.h"
 
-#include "engine/ZubAudioProcessor.h"
+#include "engine/KickLibrary.h"
 
 bool KickDropFilter::isAbsolute(const juce::String& path)
 {
@@ -10,13 +10,12 @@ bool KickDropFilter::isAbsolute(const juce::String& path)
 
 bool KickDropFilter::accepts(const juce::StringArray& paths)
 {
-    const auto extensions = ZubAudioProcessor::getSupportedExtensions();
     for (const auto& path : paths)
     {
         if (!isAbsolute(path))
             continue;
         const juce::File file(path);
-        if (file.isDirectory() || extensions.contains(file.getFileExtension().toLowerCase()))
+        if (file.isDirectory() || KickLibrary::hasSupportedExtension(file))
             return true;
     }
     return false;

@@ -7,9 +7,13 @@
 #include "ValueTexts.h"
 #include "engine/ApproximatelyEqual.h"
 #include "engine/FavouritesStore.h"
+#include "engine/FolderWalk.h"
 #include "engine/KickDisplayName.h"
 #include "engine/KickLibrary.h"
+#include "engine/MissingFolders.h"
 #include "engine/ParameterIds.h"
+#include "engine/PathBytes.h"
+#include "engine/Utf8Text.h"
 #include "kit/DrawStar.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
@@ -543,13 +547,14 @@ void ZubEditorContent::updateOutputText()
 // Kick selection: the kick list, the loaded kick's name, waveform and star, the history buttons.
 juce::String ZubEditorContent::getKickDisplayName(const juce::File& kick) const
 {
-    auto name = ZubAudioProcessor::isUserKick(kick) ? kick.getFileNameWithoutExtension().toUpperCase()
-                                                    : makeKickDisplayName(kick.getFileName());
+    // A name on disk need not be UTF-8: it is made fit to show before its case changes.
+    const auto stem = Utf8Text::displayable(PathBytes::stem(kick)).toUpperCase();
+    auto name = ZubAudioProcessor::isUserKick(kick) ? stem : makeKickDisplayName(PathBytes::fileName(kick));
     // Every kick needs a name: a selector item without text could never be chosen.
     if (name.isEmpty())
-        name = kick.getFileNameWithoutExtension().toUpperCase();
+        name = stem;
     if (name.isEmpty())
-        name = kick.getFileName().toUpperCase();
+        name = Utf8Text::displayable(PathBytes::fileName(kick)).toUpperCase();
     return name;
 }
 
@@ -581,9 +586,9 @@ void ZubEditorContent::rebuildKickList()
         kickSelector.addItem(displayName, id);
         kickFilesById[id] = kick.getFullPathName();
 
-        if (idByPath == 0 && loadedFile != juce::File() && kick == loadedFile)
+        if (idByPath == 0 && loadedFile != juce::File() && PathBytes::same(kick, loadedFile))
             idByPath = id;
-        if (loadedName.isNotEmpty() && kick.getFileName() == loadedName)
+        if (loadedName.isNotEmpty() && PathBytes::same(PathBytes::fileName(kick), loadedName))
             idByName = id;
 
         orv::PresetBrowserPopup::KickEntry entry;
@@ -609,7 +614,7 @@ void ZubEditorContent::rebuildKickList()
 int ZubEditorContent::findKickId(const juce::File& kick) const
 {
     for (const auto& [id, path] : kickFilesById)
-        if (juce::File(path) == kick)
+        if (PathBytes::same(juce::File(path), kick))
             return id;
     return 0;
 }
@@ -673,10 +678,10 @@ void ZubEditorContent::syncToCurrentKick()
     int id = current != juce::File() ? findKickId(current) : 0;
     if (id == 0 && current != juce::File())
     {
-        const auto fileName = current.getFileName();
+        const auto fileName = PathBytes::fileName(current);
         for (const auto& [candidate, path] : kickFilesById)
         {
-            if (juce::File(path).getFileName() == fileName)
+            if (PathBytes::same(PathBytes::fileName(juce::File(path)), fileName))
             {
                 id = candidate;
                 break;
@@ -1137,7 +1142,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
 void ZubEditorContent::createKickFolder(const juce::String& folder)
 {
     const auto dir = ZubAudioProcessor::resolveUserKickFolder(folder);
-    if (dir == getUserKicksFolder() || dir.createDirectory().failed())
+    if (dir == getUserKicksFolder() || MissingFolders::create(dir).failed())
         return;
 
     rebuildKickList();
@@ -1154,8 +1159,7 @@ void ZubEditorContent::deleteKickFolder(const juce::String& folder)
     // Only a folder that holds nothing at all, hidden files included, is deleted; a file of that
     // name never is.
     const bool gone = !dir.exists();
-    const bool empty =
-        dir.isDirectory() && dir.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*") == 0;
+    const bool empty = dir.isDirectory() && FolderWalk::isEmptyFolder(dir);
     if (gone || (empty && dir.deleteFile()))
         rebuildKickList();
 }
@@ -1163,7 +1167,7 @@ void ZubEditorContent::deleteKickFolder(const juce::String& folder)
 bool ZubEditorContent::isLoadedKick(const juce::File& kick) const
 {
     const auto loadedFile = loadedKickFile();
-    return loadedFile != juce::File() && kick == loadedFile;
+    return loadedFile != juce::File() && PathBytes::same(kick, loadedFile);
 }
 
 juce::File ZubEditorContent::loadedKickFile() const

@@ -1,6 +1,14 @@
 #include "engine/FreedesktopTrash.h"
+#include "engine/PercentEncoding.h"
+#include "support/ForeignNames.h"
+#include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+using ForeignNames::bytesOf;
+using ForeignNames::ofBytes;
 
 TEST(FreedesktopTrash, RefusesWhatItCannotTake)
 {
@@ -44,26 +52,40 @@ TEST(FreedesktopTrash, ShortensANameInsideTheTrashUntilItsInfoFileFits)
     const auto repeated = [](juce::juce_wchar c, int times)
     { return juce::String::repeatedString(juce::String::charToString(c), times); };
     const auto drum = static_cast<juce::juce_wchar>(0x9f13); // three bytes in UTF-8
+    const auto bytes = [](const std::string& piece, int times)
+    {
+        std::string repeatedPiece;
+        for (int i = 0; i < times; ++i)
+            repeatedPiece += piece;
+        return repeatedPiece;
+    };
     struct Case
     {
-        juce::String name;
+        std::string name;
         int attempt;
-        juce::String inTrash;
+        std::string inTrash;
     };
     const Case cases[] = {
         {"Kick.wav", 1, "Kick.wav"},
         {"Kick.wav", 2, "Kick.2.wav"},
-        {repeated(drum, 82) + ".wav", 1, repeated(drum, 80) + ".wav"},
-        {repeated(drum, 82) + ".wav", 12, repeated(drum, 79) + ".12.wav"},
-        {repeated('a', 300) + ".wav", 1, repeated('a', 241) + ".wav"},
-        {"a." + repeated('b', 250), 1, "a." + repeated('b', 243)},
+        {bytesOf(repeated(drum, 82) + ".wav"), 1, bytesOf(repeated(drum, 80) + ".wav")},
+        {bytesOf(repeated(drum, 82) + ".wav"), 12, bytesOf(repeated(drum, 79) + ".12.wav")},
+        {bytesOf(repeated('a', 300) + ".wav"), 1, bytesOf(repeated('a', 241) + ".wav")},
+        {bytesOf("a." + repeated('b', 250)), 1, bytesOf("a." + repeated('b', 243))},
+        // Latin-1 names: every stray byte counts as one, and no cut falls inside a character.
+        {"caf\xe9.wav", 1, "caf\xe9.wav"},
+        {"Caf\xe9 (1).wav", 3, "Caf\xe9 (1).3.wav"},
+        {bytes("\xe9", 250) + ".wav", 1, bytes("\xe9", 241) + ".wav"},
+        {"\xe9\xe9" + bytes("\xc3\xa9", 124) + ".wav", 1, "\xe9\xe9" + bytes("\xc3\xa9", 119) + ".wav"},
+        {bytes("\xc0\x80", 124) + ".wav", 1, bytes("\xc0\x80", 120) + "\xc0.wav"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto name = FreedesktopTrash::nameInTrash(juce::File("/k").getChildFile(c.name), c.attempt);
-        EXPECT_EQ(name, c.inTrash);
-        EXPECT_LE(name.getNumBytesAsUTF8() + juce::String(".trashinfo").getNumBytesAsUTF8(), 255u);
+        const auto name =
+            FreedesktopTrash::nameInTrash(juce::File("/k").getChildFile(ofBytes(c.name.c_str())), c.attempt);
+        EXPECT_EQ(bytesOf(name), c.inTrash);
+        EXPECT_LE(bytesOf(name).size() + std::string(".trashinfo").size(), 255u);
     }
 }
 
@@ -98,4 +120,40 @@ TEST(FreedesktopTrash, AKickWithALongNameCanBeRestored)
     const auto stored = trash.getChildFile("files").getChildFile(infos[0].getFileNameWithoutExtension());
     ASSERT_TRUE(stored.moveFileTo(juce::File(path)));
     EXPECT_EQ(kick.loadFileAsString(), "long kick");
+}
+
+TEST(FreedesktopTrash, ALatinOneKickGoesBackToItsExactPath)
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto volume = home.getChildFile("Volume");
+    struct Case
+    {
+        juce::File trash;
+        juce::File topFolder;
+        juce::File kick;
+        juce::String recorded;
+    };
+    const auto homeKick = home.getChildFile(ofBytes("Caf\xe9/caf\xe9.wav"));
+    const auto volumeKick = volume.getChildFile(ofBytes("Voil\xe0 Kicks/\xc9t\xe9/caf\xe9.wav"));
+    const Case cases[] = {
+        {home.getChildFile("Trash"), {}, homeKick, homeKick.getFullPathName()},
+        {volume.getChildFile(".Trash-1"), volume, volumeKick,
+         ofBytes("Voil\xe0 Kicks/\xc9t\xe9/caf\xe9.wav")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(bytesOf(c.kick.getFullPathName()));
+        ASSERT_TRUE(TestKicks::writeWav(c.kick, {0.5f, -0.5f}, 44100.0));
+        const auto size = c.kick.getSize();
+        ASSERT_TRUE(FreedesktopTrash(c.trash, c.topFolder).moveToTrash(c.kick));
+        EXPECT_FALSE(c.kick.exists());
+        EXPECT_EQ(c.trash.getChildFile(ofBytes("files/caf\xe9.wav")).getSize(), size);
+
+        const auto info = c.trash.getChildFile(ofBytes("info/caf\xe9.wav.trashinfo")).loadFileAsString();
+        juce::String path;
+        for (const auto& line : juce::StringArray::fromLines(info))
+            if (line.startsWith("Path="))
+                path = PercentEncoding::decode(line.fromFirstOccurrenceOf("=", false, false)).value_or("");
+        EXPECT_EQ(bytesOf(path), bytesOf(c.recorded));
+    }
 }

@@ -1,10 +1,16 @@
 #include "engine/KickLibrary.h"
+#include "support/ForeignNames.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
+
+using ForeignNames::ofBytes;
 
 namespace
 {
@@ -49,6 +55,17 @@ juce::StringArray pathsOf(std::initializer_list<juce::File> files)
     return paths;
 }
 
+// Paths as bytes, in byte order: the framework's comparison finds paths equal that differ in a
+// stray byte.
+std::vector<std::string> sortedBytes(const juce::StringArray& paths)
+{
+    std::vector<std::string> bytes;
+    for (const auto& path : paths)
+        bytes.push_back(ForeignNames::bytesOf(path));
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
+}
+
 class KickImportTest : public testing::Test
 {
 protected:
@@ -80,6 +97,26 @@ TEST_F(KickImportTest, ADroppedFolderBecomesASubFolderWithItsStructure)
     EXPECT_TRUE(import({outside("Drums").getFullPathName()}).isEmpty());
 }
 
+TEST_F(KickImportTest, LatinOneNamesOfDroppedFilesAndFoldersAreCopiedByteForByte)
+{
+    const char* const dropped[] = {"caf\xe9.wav", "Caf\xe9/kick.wav", "Caf\xe9/\xc9t\xe9/deep.wav",
+                                   "Caf\xe9/Voil\xe0 Kicks/top.wav"};
+    juce::StringArray expected;
+    for (const auto* name : dropped)
+    {
+        TestKicks::writeKick(outside(ofBytes(name)), kickSeconds);
+        expected.add(userKicks.getChildFile(ofBytes(name)).getFullPathName());
+    }
+
+    const auto dropPaths = pathsOf({outside(ofBytes("caf\xe9.wav")), outside(ofBytes("Caf\xe9"))});
+    EXPECT_EQ(sortedBytes(import(dropPaths)), sortedBytes(expected));
+    for (const auto* name : dropped)
+        EXPECT_EQ(userKicks.getChildFile(ofBytes(name)).getSize(), outside(ofBytes(name)).getSize()) << name;
+
+    // Every file finds its copy of the same name and size.
+    EXPECT_TRUE(import(dropPaths).isEmpty());
+}
+
 TEST_F(KickImportTest, NamesACopyAfterTheFirstFreeNumber)
 {
     struct Case
@@ -92,19 +129,28 @@ TEST_F(KickImportTest, NamesACopyAfterTheFirstFreeNumber)
         {"Kick.wav", "Kick2.wav", "Kick3.wav"},
         {"Kick 1.wav", "Kick 1_2.wav", "Kick 1_3.wav"},
         {"Kick (1).wav", "Kick (2).wav", "Kick (3).wav"},
+        {"caf\xe9.wav",
+         "caf\xe9"
+         "2.wav",
+         "caf\xe9"
+         "3.wav"},
+        {"Caf\xe9 1.wav", "Caf\xe9 1_2.wav", "Caf\xe9 1_3.wav"},
+        {"Voil\xe0 (1).wav", "Voil\xe0 (2).wav", "Voil\xe0 (3).wav"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto source = outside(c.name);
+        const auto source = outside(ofBytes(c.name));
+        const auto copyNamed = [this](const char* name)
+        { return sortedBytes(pathsOf({userKicks.getChildFile(ofBytes(name))})); };
         TestKicks::writeKick(source, 0.2);
-        EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.name)}));
+        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.name));
         EXPECT_TRUE(import({source.getFullPathName()}).isEmpty());
 
         TestKicks::writeKick(source, 0.25);
-        EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.second)}));
+        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.second));
         TestKicks::writeKick(source, 0.3);
-        EXPECT_EQ(import({source.getFullPathName()}), pathsOf({userKicks.getChildFile(c.third)}));
+        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.third));
     }
 }
 

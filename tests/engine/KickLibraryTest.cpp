@@ -1,7 +1,18 @@
 #include "engine/KickLibrary.h"
+#include "engine/MissingFolders.h"
+#include "engine/PathBytes.h"
 #include "engine/ZubAudioProcessor.h"
+#include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ForeignNames::bytesOf;
+using ForeignNames::ofBytes;
 
 namespace
 {
@@ -9,14 +20,25 @@ juce::StringArray relativeNames(const juce::Array<juce::File>& files, const juce
 {
     juce::StringArray names;
     for (const auto& f : files)
-        names.add(root == juce::File() ? f.getFileName() : getRelativeKickPath(f, root));
+        names.add(root == juce::File() ? PathBytes::fileName(f) : getRelativeKickPath(f, root));
     return names;
 }
 
 void touch(const juce::File& file)
 {
-    ASSERT_TRUE(file.getParentDirectory().createDirectory());
-    ASSERT_TRUE(file.replaceWithText("x"));
+    ASSERT_TRUE(MissingFolders::create(PathBytes::parent(file)).wasOk());
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk() && out.writeText("x", false, false, nullptr));
+}
+
+// Names as bytes, in byte order: names that are not UTF-8 tie when their stray bytes are shown.
+std::vector<std::string> sortedBytes(const juce::StringArray& names)
+{
+    std::vector<std::string> bytes;
+    for (const auto& name : names)
+        bytes.push_back(bytesOf(name));
+    std::sort(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 class KickLibraryTest : public testing::Test
@@ -27,10 +49,12 @@ protected:
         temp = juce::File::createTempFile("library");
         ASSERT_TRUE(temp.createDirectory());
     }
+    // Not the framework's deleteRecursively: its folder reading overruns a buffer on some names
+    // that are not UTF-8.
     void TearDown() override
     {
-        temp.deleteRecursively();
-        userKicks.deleteRecursively();
+        std::filesystem::remove_all(temp.getFullPathName().toRawUTF8());
+        std::filesystem::remove_all(userKicks.getFullPathName().toRawUTF8());
     }
 
     juce::File temp;
@@ -74,12 +98,13 @@ TEST_F(KickLibraryTest, ExtensionTest)
         const char* name;
         bool kick;
     };
-    const Case cases[] = {{"KICK.AIF", true},   {"kick.wav", true},  {"Kick.Mp3", true},
-                          {"deep.flac", true},  {"kick", false},     {"kick.wav.txt", false},
-                          {"kick.wav ", false}, {"kick.wma", false}, {".wav", true},
-                          {"notes.txt", false}, {"kick.", false}};
+    const Case cases[] = {{"KICK.AIF", true},    {"kick.wav", true},    {"Kick.Mp3", true},
+                          {"deep.flac", true},   {"kick", false},       {"kick.wav.txt", false},
+                          {"kick.wav ", false},  {"kick.wma", false},   {".wav", true},
+                          {"notes.txt", false},  {"kick.", false},      {"caf\xe9.wav", true},
+                          {"Caf\xc9.AIF", true}, {"kick.w\xe1v", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(KickLibrary::hasSupportedExtension(temp.getChildFile(c.name)), c.kick) << c.name;
+        EXPECT_EQ(KickLibrary::hasSupportedExtension(temp.getChildFile(ofBytes(c.name))), c.kick) << c.name;
     EXPECT_FALSE(KickLibrary::hasSupportedExtension(temp.getChildFile("my.wav").getChildFile("kick")));
 }
 
@@ -233,4 +258,69 @@ TEST_F(KickLibraryTest, FactoryFolderIsFoundBesideTheBundleOrTheProgram)
     ASSERT_TRUE(temp.getChildFile("up/ZUB Presets").createDirectory());
     EXPECT_EQ(KickLibrary::findFactoryKicksFolder(upper, programData), temp.getChildFile("up/ZUB Presets"));
     EXPECT_EQ(KickLibrary::findFactoryKicksFolder(temp.getChildFile("gone/ZUB.so"), programData), shared);
+
+    // A bundle inside a folder whose name is not UTF-8.
+    const auto latin1 = temp.getChildFile(ofBytes("Caf\xe9/ZUB.vst3/Contents/x86_64-linux/ZUB.so"));
+    touch(latin1);
+    const auto besideLatin1 = temp.getChildFile(ofBytes("Caf\xe9/ZUB Presets"));
+    ASSERT_TRUE(MissingFolders::create(besideLatin1).wasOk());
+    EXPECT_EQ(bytesOf(KickLibrary::findFactoryKicksFolder(latin1, programData).getFullPathName()),
+              bytesOf(besideLatin1.getFullPathName()));
+}
+
+TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
+{
+    // Latin-1 names: kicks at the top (a leading "\xe0" is read by the framework as an empty name),
+    // folders that end in a stray byte, one that holds one inside its name, nested, and two folders
+    // that the framework's comparison takes for one.
+    struct Kick
+    {
+        const char* path;
+        const char* subfolder;
+    };
+    const Kick kicks[] = {
+        {"caf\xe9.wav", ""},
+        {"\xe0 la recherche du kick perdu.wav", ""},
+        {"Caf\xe9/kick.wav", "Caf\xe9"},
+        {"Caf\xc9/kick.wav", "Caf\xc9"},
+        {"Voil\xe0 Kicks/top.wav", "Voil\xe0 Kicks"},
+        {"Voil\xe0 Kicks/\xc9t\xe9/deep.wav", "Voil\xe0 Kicks/\xc9t\xe9"},
+    };
+    juce::StringArray kickPaths;
+    for (const auto& k : kicks)
+    {
+        touch(userKicks.getChildFile(ofBytes(k.path)));
+        kickPaths.add(ofBytes(k.path));
+    }
+    ASSERT_TRUE(MissingFolders::create(userKicks.getChildFile(ofBytes("Voil\xe0"))).wasOk());
+    touch(userKicks.getChildFile(ofBytes("notes\xe9.txt")));
+
+    const auto listed = KickLibrary::listUserKicks(userKicks);
+    EXPECT_EQ(sortedBytes(relativeNames(listed, userKicks)), sortedBytes(kickPaths));
+    for (const auto& kick : listed)
+    {
+        const auto relative = bytesOf(getRelativeKickPath(kick, userKicks));
+        const auto* k = std::find_if(std::begin(kicks), std::end(kicks),
+                                     [&relative](const Kick& c) { return relative == c.path; });
+        ASSERT_NE(k, std::end(kicks)) << relative;
+        EXPECT_EQ(bytesOf(KickLibrary::getSubfolder(kick, userKicks)), k->subfolder) << relative;
+    }
+
+    const auto folders = KickLibrary::listUserKickFolders(userKicks);
+    EXPECT_EQ(sortedBytes(folders),
+              sortedBytes({ofBytes("Caf\xc9"), ofBytes("Caf\xe9"), ofBytes("Voil\xe0"),
+                           ofBytes("Voil\xe0 Kicks"), ofBytes("Voil\xe0 Kicks/\xc9t\xe9")}));
+    for (const auto& name : folders)
+    {
+        const auto folder = KickLibrary::resolveFolder(userKicks, name);
+        EXPECT_EQ(bytesOf(folder.getFullPathName()), bytesOf(userKicks.getFullPathName() + "/" + name))
+            << name;
+        EXPECT_TRUE(folder.isDirectory()) << name;
+    }
+
+    // The factory folder's kicks, by their names alone.
+    for (const auto* name : {"caf\xe9.wav", "Caf\xc9.AIF", "Voil\xe0.wav", "notes\xe9.txt"})
+        touch(temp.getChildFile(ofBytes(name)));
+    EXPECT_EQ(sortedBytes(relativeNames(KickLibrary::listFactoryKicks(temp), {})),
+              sortedBytes({ofBytes("caf\xe9.wav"), ofBytes("Caf\xc9.AIF"), ofBytes("Voil\xe0.wav")}));
 }

@@ -1,7 +1,12 @@
 #include "engine/PathBytes.h"
+#include "engine/Utf8Text.h"
 #include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 using ForeignNames::bytesOf;
 using ForeignNames::ofBytes;
@@ -96,4 +101,61 @@ TEST(PathBytes, SplitsRelativeFolderNamesAtTheirSlashes)
                                                      "ber");
     EXPECT_EQ(bytesOf(PathBytes::after(folder, 9)), "Sub");
     EXPECT_TRUE(PathBytes::slashesIn("Top").empty());
+}
+
+TEST(PathBytes, SplitsIntoPartsAsTheFrameworkTokenisesUtf8)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"Caf\xe9/\xc9t\xe9", {"Caf\xe9", "\xc9t\xe9"}},
+        {"Voil\xe0 Kicks/Sub", {"Voil\xe0 Kicks", "Sub"}},
+        {"\xc0\xaf/x", {"\xc0\xaf", "x"}},
+        {"Deep//Sub/", {"Deep", "", "Sub", ""}},
+        {"/Top", {"", "Top"}},
+        {"Top", {"Top"}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> parts;
+        for (const auto& part : PathBytes::parts(ofBytes(c.text)))
+            parts.push_back(bytesOf(part));
+        EXPECT_EQ(parts, c.parts) << c.text;
+
+        // The framework's own check takes overlong forms such as "\xc0\xaf" for UTF-8.
+        if (Utf8Text::isValid(ofBytes(c.text)))
+        {
+            std::vector<std::string> tokens;
+            for (const auto& token : juce::StringArray::fromTokens(c.text, "/", ""))
+                tokens.push_back(bytesOf(token));
+            EXPECT_EQ(tokens, c.parts) << c.text;
+        }
+    }
+}
+
+TEST(PathBytes, NamesAreTheSameOnlyByteForByte)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"caf\xe9.wav", "caf\xe9.wav", true},  {"caf\xe9.wav", "caf\t.wav", false},
+        {"caf\xe9.wav", "caf\xc9.wav", false}, {"Voil\xe0 1.wav", "Voil\xe0 2.wav", false},
+        {"/k/Caf\xe9", "/k/Caf\xe9/", false},  {"", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PathBytes::same(ofBytes(c.a), ofBytes(c.b)), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(PathBytes::same(juce::File::createFileWithoutCheckingPath(ofBytes(c.a)),
+                                  juce::File::createFileWithoutCheckingPath(ofBytes(c.b))),
+                  c.same)
+            << c.a << " " << c.b;
+    }
 }

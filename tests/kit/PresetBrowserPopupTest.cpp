@@ -2,15 +2,20 @@
 #include "KickSynth.h"
 #include "engine/FavouritesStore.h"
 #include "engine/KickLibrary.h"
+#include "engine/PathBytes.h"
+#include "engine/Utf8Text.h"
 #include "engine/ZubAudioProcessor.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
+#include "support/ForeignNames.h"
 #include "support/MouseEventBuilder.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using orv::Palette;
 using orv::PresetBrowserPopup;
@@ -1020,4 +1025,136 @@ TEST_F(PresetBrowserTest, ThemeColoursTheChildren)
         EXPECT_EQ(editor->findColour(juce::TextEditor::highlightColourId), juce::Colour(0x59ec6b21));
         EXPECT_EQ(editor->findColour(juce::CaretComponent::caretColourId), juce::Colour(0xffec6b21));
     }
+}
+
+namespace
+{
+// One row by its bytes, as describe() gives it; the text shown must be displayable, with no
+// control character, whatever the bytes of the folder names.
+std::string describeBytes(const PresetBrowserPopup::Row& row)
+{
+    switch (row.kind)
+    {
+    case PresetBrowserPopup::Row::backRow:
+        return "< " + ForeignNames::bytesOf(row.path);
+    case PresetBrowserPopup::Row::folderRow:
+        return "[" + ForeignNames::bytesOf(row.label) + "|" + ForeignNames::bytesOf(row.path) +
+               (row.isEmptyFolder ? "|empty]" : "]");
+    case PresetBrowserPopup::Row::kickRow:
+        return ForeignNames::bytesOf(row.kick->displayName);
+    }
+    return {};
+}
+
+bool isShowable(const juce::String& text)
+{
+    if (!Utf8Text::isValid(text))
+        return false;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return false;
+    return true;
+}
+} // namespace
+
+TEST_F(PresetBrowserTest, FoldersWhoseNamesAreNotUtf8ShowDisplayableAndAreHandedBackByTheirBytes)
+{
+    using ForeignNames::bytesOf;
+    using ForeignNames::ofBytes;
+    const auto shown = "\xef\xbf\xbd"; // U+FFFD, for each stray byte
+    const auto kick = [](const char* relative, const char* folder, const char* displayName)
+    {
+        return PresetBrowserPopup::KickEntry{
+            getUserKicksFolder().getChildFile(ofBytes(relative)).getFullPathName(), displayName,
+            ofBytes(relative), true, ofBytes(folder)};
+    };
+    juce::StringArray folders;
+    for (const auto* folder :
+         {"Caf\xe9", "Caf\xe9/Sub", "Caf\xc9", "Voil\xe0", "Voil\xe0 Kicks", "Voil\xe0 Kicks/\xc9t\xe9"})
+        folders.add(ofBytes(folder));
+    browser.setKickList({kick("caf\xe9.wav", "", "CAFE"), kick("Caf\xe9/Sub/deep.wav", "Caf\xe9/Sub", "DEEP"),
+                         kick("Voil\xe0 Kicks/\xc9t\xe9/\xe0.wav", "Voil\xe0 Kicks/\xc9t\xe9", "A")},
+                        folders);
+
+    std::vector<std::string> handedBack;
+    browser.onKickChosen = [&handedBack](juce::File k)
+    { handedBack.push_back("chosen " + bytesOf(k.getFullPathName())); };
+    browser.onDeleteFolder = [&handedBack](juce::String f) { handedBack.push_back("delete " + bytesOf(f)); };
+    browser.onMoveKickToFolder = [&handedBack](juce::File, juce::String f)
+    { handedBack.push_back("move to " + bytesOf(f)); };
+    browser.onAddKicks = [&handedBack](juce::String f) { handedBack.push_back("add " + bytesOf(f)); };
+
+    struct Case
+    {
+        const char* folder;
+        std::vector<std::string> rows;
+    };
+    const std::string caf = std::string("Caf") + shown;
+    const std::string voila = std::string("Voil") + shown;
+    const Case cases[] = {
+        {"",
+         {"[" + caf + "|Caf\xe9]", "[" + caf + "|Caf\xc9|empty]", "[" + voila + "|Voil\xe0|empty]",
+          "[" + voila + " Kicks|Voil\xe0 Kicks]", "CAFE"}},
+        {"Caf\xe9", {"< ", "[Sub|Caf\xe9/Sub]"}},
+        {"Caf\xe9/Sub", {"< Caf\xe9", "DEEP"}},
+        {"Caf\xc9", {"< "}},
+        {"Voil\xe0 Kicks", {"< ", "[" + std::string(shown) + "t" + shown + "|Voil\xe0 Kicks/\xc9t\xe9]"}},
+        {"Voil\xe0 Kicks/\xc9t\xe9", {"< Voil\xe0 Kicks", "A"}},
+    };
+    for (const auto& c : cases)
+    {
+        openUserFolder(ofBytes(c.folder));
+        std::vector<std::string> rows;
+        for (const auto& row : browser.buildRows())
+        {
+            rows.push_back(describeBytes(row));
+            EXPECT_TRUE(isShowable(row.label)) << c.folder;
+        }
+        EXPECT_EQ(rows, c.rows) << c.folder;
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+            for (const auto x : {nameX, deleteX})
+                EXPECT_TRUE(isShowable(browser.getTooltipAt({x, rowY(row)}))) << c.folder << " row " << row;
+    }
+
+    struct Tip
+    {
+        const char* folder;
+        juce::Point<int> at;
+        std::string tip;
+    };
+    const Tip tips[] = {
+        {"", {nameX, rowY(0)}, "Open " + caf},
+        {"", {deleteX, rowY(1)}, "Delete the empty folder " + caf},
+        {"", {nameX, rowY(4)}, std::string("caf") + shown + ".wav"},
+        {"Voil\xe0 Kicks/\xc9t\xe9", {nameX, rowY(0)}, "Back to " + voila + " Kicks"},
+        {"Voil\xe0 Kicks/\xc9t\xe9", {nameX, rowY(1)}, std::string(shown) + ".wav"},
+    };
+    for (const auto& t : tips)
+    {
+        openUserFolder(ofBytes(t.folder));
+        EXPECT_EQ(bytesOf(browser.getTooltipAt(t.at)), t.tip) << t.folder << " " << t.at.toString();
+    }
+
+    // Opening, deleting, moving into, adding to and choosing from these folders hand back their bytes.
+    openUserFolder("");
+    press({nameX, rowY(0)});
+    EXPECT_EQ(bytesOf(browser.getCurrentFolder()), "Caf\xe9");
+    openUserFolder("");
+    press({deleteX, rowY(1)});
+    const juce::Point<int> start{nameX, rowY(4)};
+    browser.mouseDown(mouseAt(browser, start));
+    browser.mouseDrag(mouseAt(browser, start + juce::Point<int>{0, -8}).pressedAt(start));
+    browser.mouseUp(mouseAt(browser, {nameX, rowY(3)}).pressedAt(start));
+    openUserFolder(ofBytes("Voil\xe0 Kicks/\xc9t\xe9"));
+    press({nameX, rowY(1)});
+    auto* addKicks = findChild<juce::TextButton>("+  ADD KICKS");
+    ASSERT_NE(addKicks, nullptr);
+    addKicks->triggerClick();
+    TestKicks::pumpMessages(20);
+    const auto kickPath = bytesOf(getUserKicksFolder().getFullPathName());
+    EXPECT_EQ(handedBack,
+              (std::vector<std::string>{"delete Caf\xc9", "chosen " + kickPath + "/caf\xe9.wav",
+                                        "move to Voil\xe0 Kicks",
+                                        "chosen " + kickPath + "/Voil\xe0 Kicks/\xc9t\xe9/\xe0.wav",
+                                        "add Voil\xe0 Kicks/\xc9t\xe9"}));
 }

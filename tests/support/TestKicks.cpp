@@ -1,4 +1,6 @@
 #include "TestKicks.h"
+#include "engine/MissingFolders.h"
+#include "engine/PathBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,8 @@ bool writeWav(const juce::File& file, const std::vector<float>& left, double rat
               const std::vector<float>* right)
 {
     file.deleteFile();
-    file.getParentDirectory().createDirectory();
+    // Kicks are written into folders whose names need not be UTF-8.
+    MissingFolders::create(PathBytes::parent(file));
     auto stream = file.createOutputStream();
     if (stream == nullptr)
         return false;

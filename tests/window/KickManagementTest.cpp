@@ -4,6 +4,7 @@
 #include "engine/FavouritesStore.h"
 #include "engine/FreedesktopTrash.h"
 #include "engine/ParameterIds.h"
+#include "support/ForeignNames.h"
 #include "support/MouseEventBuilder.h"
 
 #include <dlfcn.h>
@@ -108,6 +109,10 @@ TEST_F(KickManagementTest, AcceptsADragOnlyWhenItHoldsAFolderOrAKickByName)
          {outside().getChildFile("MISSING.WAV").getFullPathName()},
          true},
         {"a flac and a text file", {notes.getFullPathName(), "/nowhere/kick.flac"}, true},
+        {"a Latin-1 kick name",
+         {outside().getChildFile(ForeignNames::ofBytes("caf\xe9.wav")).getFullPathName()},
+         true},
+        {"a Latin-1 name of a text file", {ForeignNames::ofBytes("/nowhere/caf\xe9.txt")}, false},
         {"a relative name", {"kick.wav"}, false},
         {"a URL of another scheme", {"http://example.invalid/kick.wav"}, false},
         {"a home-relative name", {"~/Outside/kick.wav"}, false},
@@ -431,6 +436,7 @@ TEST_F(KickManagementTest, CreatingAFolderOpensItOnTheUserTab)
     const Case cases[] = {
         {"Drums/Deep", true, "Drums/Deep"},
         {"Deep", true, "Deep"},
+        {"Caf\xe9/Sub", true, "Caf\xe9/Sub"},
         {"", false, ""},
         {"../Escaped", false, ""},
     };
@@ -439,12 +445,12 @@ TEST_F(KickManagementTest, CreatingAFolderOpensItOnTheUserTab)
     {
         SCOPED_TRACE(c.folder);
         resetLibrary();
-        content().kickBrowser.onCreateFolder(c.folder);
+        content().kickBrowser.onCreateFolder(ForeignNames::ofBytes(c.folder));
         EXPECT_EQ(content().kickBrowser.getCurrentTab(), c.created ? Tab::user : Tab::allKicks);
-        EXPECT_EQ(content().kickBrowser.getCurrentFolder(), c.opened);
+        EXPECT_EQ(ForeignNames::bytesOf(content().kickBrowser.getCurrentFolder()), c.opened);
         if (c.created)
         {
-            EXPECT_TRUE(userKick(c.folder).isDirectory());
+            EXPECT_TRUE(userKick(ForeignNames::ofBytes(c.folder)).isDirectory());
         }
         EXPECT_FALSE(getUserDataFolder().getChildFile("Escaped").exists());
     }
@@ -455,6 +461,8 @@ TEST_F(KickManagementTest, OnlyAFolderEmptyOnDiskIsDeleted)
     ASSERT_TRUE(userKick("Empty").createDirectory());
     ASSERT_TRUE(userKick("Notes").createDirectory() && userKick("Notes/notes.txt").replaceWithText("keep"));
     ASSERT_TRUE(userKick("Hidden").createDirectory() && userKick("Hidden/.keep").replaceWithText("keep"));
+    // A name that the framework's folder reading would write past its buffer.
+    writeKick(userKick(ForeignNames::ofBytes("Voil\xe0/\xe0 lire avant de supprimer.txt")));
     content().rebuildKickList();
     content().kickBrowser.showUserKicks();
     content().kickBrowser.setCurrentFolder("Empty");
@@ -465,13 +473,13 @@ TEST_F(KickManagementTest, OnlyAFolderEmptyOnDiskIsDeleted)
         bool deleted;
     };
     const Case cases[] = {
-        {"Notes", false},     {"Hidden", false}, {"Deep", false},
+        {"Notes", false},     {"Hidden", false}, {"Voil\xe0", false}, {"Deep", false},
         {"Alpha.wav", false}, {"", false},       {"Empty", true},
     };
     for (const auto& c : cases)
     {
-        content().kickBrowser.onDeleteFolder(c.folder);
-        EXPECT_EQ(!userKick(c.folder).exists(), c.deleted) << c.folder;
+        content().kickBrowser.onDeleteFolder(ForeignNames::ofBytes(c.folder));
+        EXPECT_EQ(!userKick(ForeignNames::ofBytes(c.folder)).exists(), c.deleted) << c.folder;
     }
 
     EXPECT_TRUE(getUserKicksFolder().isDirectory());

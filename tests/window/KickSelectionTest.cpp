@@ -1,9 +1,14 @@
 #include "WindowFixture.h"
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
+#include "engine/Utf8Text.h"
 #include "kit/Palette.h"
+#include "support/ForeignNames.h"
 #include "support/MouseEventBuilder.h"
 #include "support/WavHeaderRate.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -300,6 +305,81 @@ TEST_F(NamesakeTest, AKickMatchedOnlyByItsFileNameIsLoadedWhenChosen)
 
     EXPECT_EQ(processor->getCurrentSamplePath(), chosen.getFullPathName());
     EXPECT_EQ(processor->undoStack.size(), steps + 1);
+}
+
+// Latin-1 names at the top of User Kicks: the framework's comparison finds "Voil\xe0 1.wav" and
+// "Voil\xe0 2.wav" equal, since it reads "\xe0" as the end of the text.
+class LatinOneNamesTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        for (const auto* name : {"caf\xe9.wav", "Voil\xe0 1.wav", "Voil\xe0 2.wav"})
+            kicks.push_back(writeUserKick(ForeignNames::ofBytes(name)));
+        openEditor();
+    }
+
+    std::string loadedBytes() const { return ForeignNames::bytesOf(processor->getCurrentSamplePath()); }
+
+    static bool isShowable(const juce::String& text)
+    {
+        if (!Utf8Text::isValid(text))
+            return false;
+        for (auto p = text.getCharPointer(); !p.isEmpty();)
+            if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
+                return false;
+        return true;
+    }
+
+    std::vector<juce::File> kicks;
+};
+
+TEST_F(LatinOneNamesTest, NamesShowAsDisplayableTextAndChoosingOneLoadsThatExactFile)
+{
+    using ForeignNames::bytesOf;
+    auto& c = content();
+    const std::vector<std::string> names{"CAF\xef\xbf\xbd", "VOIL\xef\xbf\xbd 1", "VOIL\xef\xbf\xbd 2"};
+    ASSERT_EQ(c.kickSelector.getNumItems(), 3);
+    const auto rows = c.kickBrowser.getVisibleKicks();
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(bytesOf(c.kickFilesById.at(i + 1)),
+                  bytesOf(kicks[static_cast<size_t>(i)].getFullPathName()));
+        EXPECT_EQ(bytesOf(c.kickSelector.getItemText(i)), names[static_cast<size_t>(i)]);
+        EXPECT_EQ(bytesOf(rows[static_cast<size_t>(i)]->displayName), names[static_cast<size_t>(i)]);
+        EXPECT_TRUE(isShowable(c.kickSelector.getItemText(i))) << i;
+    }
+
+    // Chosen with the pointer on the third row of the browser.
+    c.kickBrowser.show();
+    const juce::Point<int> third = c.kickBrowser.getRowBounds(2).getCentre().withX(100);
+    c.kickBrowser.mouseDown(mouseAt(c.kickBrowser, third));
+    c.kickBrowser.mouseUp(mouseAt(c.kickBrowser, third));
+    EXPECT_EQ(loadedBytes(), bytesOf(kicks[2].getFullPathName()));
+    EXPECT_EQ(c.kickSelector.getSelectedId(), 3);
+    EXPECT_EQ(bytesOf(c.kickNameLabel.getText()), names[2]);
+
+    // A namesake outside the list is matched by the bytes of its file name.
+    struct Case
+    {
+        const char* name;
+        int selected;
+    };
+    for (const auto& namesake : {Case{"Voil\xe0 1.wav", 2}, Case{"Voil\xe0 2.wav", 3}})
+    {
+        const auto outside = writeKick(juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                           .getChildFile("Elsewhere")
+                                           .getChildFile(ForeignNames::ofBytes(namesake.name)));
+        ASSERT_TRUE(processor->loadSample(outside));
+        c.kickSelector.setSelectedId(1, juce::dontSendNotification);
+        c.rebuildKickList();
+        EXPECT_EQ(c.kickSelector.getSelectedId(), namesake.selected) << namesake.name;
+        c.kickSelector.setSelectedId(1, juce::dontSendNotification);
+        c.syncToCurrentKick();
+        EXPECT_EQ(c.kickSelector.getSelectedId(), namesake.selected) << namesake.name;
+        EXPECT_EQ(bytesOf(c.kickNameLabel.getText()), names[static_cast<size_t>(namesake.selected - 1)]);
+    }
 }
 
 TEST_F(WindowFixture, EveryListedKickGetsANameAndASelectorItem)

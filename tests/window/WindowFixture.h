@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 // A real processor and its real editor over kicks written into this process's fresh HOME. No
@@ -20,7 +21,9 @@ protected:
         processor.reset();
         orv::darkMode = false;
         juce::ModifierKeys::currentModifiers = {};
-        getUserDataFolder().deleteRecursively();
+        // Not the framework's deleteRecursively: its folder reading overruns a buffer on some
+        // names that are not UTF-8.
+        std::filesystem::remove_all(getUserDataFolder().getFullPathName().toRawUTF8());
     }
 
     static juce::File userKick(const juce::String& relativePath)
