@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -91,15 +92,24 @@ std::unique_ptr<juce::XmlElement> parseFile(const juce::File& file)
 
 juce::StringArray entriesOf(const juce::XmlElement& root)
 {
+    // Told apart by their bytes: the framework's comparison finds ids equal up to a Latin-1 "\xe0".
     juce::StringArray list;
-    std::unordered_set<juce::String> seen;
+    std::unordered_set<std::string> seen;
     for (auto* entry : root.getChildWithTagNameIterator(entryTag))
     {
         const auto id = ExactXmlAttribute::get(*entry, idAttribute);
-        if (id.isNotEmpty() && seen.insert(id).second)
+        if (id.isNotEmpty() && seen.insert(id.toRawUTF8()).second)
             list.add(id);
     }
     return list;
+}
+
+int indexOf(const juce::StringArray& favourites, const juce::String& id)
+{
+    for (int i = 0; i < favourites.size(); ++i)
+        if (PathBytes::same(favourites[i], id))
+            return i;
+    return -1;
 }
 
 // A file we cannot read may still hold the user's favourites: move it aside rather than
@@ -137,11 +147,12 @@ bool toggle(juce::StringArray& favourites, const juce::String& id)
     const ScopedFileLock lock(getLockFile());
 
     auto list = read();
-    const bool added = !list.contains(id);
+    const int index = indexOf(list, id);
+    const bool added = index < 0;
     if (added)
         list.add(id);
     else
-        list.removeString(id);
+        list.remove(index);
 
     if (keepUnreadableFile(getFile()))
         save(list);
@@ -176,7 +187,7 @@ void save(const juce::StringArray& favourites)
 
 bool contains(const juce::StringArray& favourites, const juce::String& id)
 {
-    return favourites.contains(id);
+    return indexOf(favourites, id) >= 0;
 }
 
 juce::File getFile()

@@ -22,6 +22,7 @@ juce::StringArray read();
 // Writes the list; takes no lock.
 void save(const juce::StringArray& favourites);
 
+// Ids are told apart by their bytes, here and in toggle.
 bool contains(const juce::StringArray& favourites, const juce::String& id);
 
 juce::File getFile();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyResult.h"
+#include "PathBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -51,7 +52,7 @@ private:
     // Guards entries, queue, analysing, dirty and cacheFile; formatManager, lastNotify and lastSave belong
     // to the cache's thread alone.
     juce::CriticalSection lock;
-    std::map<juce::String, Entry> entries;
+    std::map<juce::String, Entry, PathBytes::ByteOrder> entries;
     std::deque<juce::String> queue;
     // The path taken out of the queue and not stored yet counts as queued.
     juce::String analysing;

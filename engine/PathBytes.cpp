@@ -108,6 +108,11 @@ bool same(const juce::File& a, const juce::File& b)
     return same(a.getFullPathName(), b.getFullPathName());
 }
 
+bool ByteOrder::operator()(const juce::String& a, const juce::String& b) const
+{
+    return std::strcmp(a.toRawUTF8(), b.toRawUTF8()) < 0;
+}
+
 juce::String fileName(const juce::File& file)
 {
     const NameParts parts(file.getFullPathName());

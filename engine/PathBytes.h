@@ -25,6 +25,12 @@ juce::StringArray parts(const juce::String& text);
 bool same(const juce::String& a, const juce::String& b);
 bool same(const juce::File& a, const juce::File& b);
 
+// Orders texts by their bytes, so that keys kept apart by `same` stay apart in a map.
+struct ByteOrder
+{
+    bool operator()(const juce::String& a, const juce::String& b) const;
+};
+
 // What the framework's getFileName, getFileNameWithoutExtension, getFileExtension and
 // getParentDirectory give for a path of UTF-8 text, for a path of any bytes.
 juce::String fileName(const juce::File& file);

@@ -9,6 +9,7 @@
 #include "KickDisplayName.h"
 #include "KickImporter.h"
 #include "KickLibrary.h"
+#include "MissingFolders.h"
 #include "ParameterIds.h"
 #include "PathBytes.h"
 #include "RandomiseRanges.h"
@@ -492,7 +493,7 @@ juce::StringArray ZubAudioProcessor::buildSupportedExtensions()
 
 bool ZubAudioProcessor::compareFileNamesNatural(const juce::File& a, const juce::File& b)
 {
-    return KickLibrary::compareNatural(a.getFileName(), b.getFileName());
+    return KickLibrary::compareNatural(PathBytes::fileName(a), PathBytes::fileName(b));
 }
 
 std::function<bool(const juce::File&, const juce::File&)>
@@ -675,7 +676,8 @@ ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
 void ZubAudioProcessor::applySnapshot(const ParameterSnapshot& snapshot)
 {
     const auto& path = snapshot.samplePath;
-    if (path != getCurrentSamplePath() && path.isNotEmpty() && juce::File(path).existsAsFile())
+    if (!PathBytes::same(path, getCurrentSamplePath()) && path.isNotEmpty() &&
+        juce::File(path).existsAsFile())
         loadSample(juce::File(path));
 
     setParameterValue(ParameterIds::transient, snapshot.transientAmount);
@@ -770,11 +772,11 @@ juce::String ZubAudioProcessor::moveUserKickToFolder(const juce::File& kick, con
         return {};
 
     const auto folder = resolveUserKickFolder(subfolder);
-    if (folder == PathBytes::parent(kick) || !folder.createDirectory().wasOk())
+    if (PathBytes::same(folder, PathBytes::parent(kick)) || !MissingFolders::create(folder).wasOk())
         return {};
 
     const auto target = KickImporter::freeTargetFor(folder, kick);
-    if (PathBytes::parent(target) != folder || !CheckedCopy::move(kick, target))
+    if (!PathBytes::same(PathBytes::parent(target), folder) || !CheckedCopy::move(kick, target))
         return {};
     return target.getFullPathName();
 }

@@ -713,8 +713,8 @@ void ZubEditorContent::refreshWaveform()
 void ZubEditorContent::refreshFavouriteStar()
 {
     const auto path = processor.getCurrentSamplePath();
-    isFavourite =
-        path.isNotEmpty() && processor.favourites.contains(FavouritesStore::kickId(juce::File(path)));
+    isFavourite = path.isNotEmpty() &&
+                  FavouritesStore::contains(processor.favourites, FavouritesStore::kickId(juce::File(path)));
     repaint(Layout::nameBox);
 }
 
@@ -1098,7 +1098,7 @@ void ZubEditorContent::removeKick(const juce::File& kick)
         return;
     }
 
-    if (processor.favourites.contains(id))
+    if (FavouritesStore::contains(processor.favourites, id))
         setFavourite(id, false);
     rebuildKickList();
 
@@ -1114,7 +1114,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
 {
     const bool wasLoaded = isLoadedKick(kick);
     const auto oldId = FavouritesStore::kickId(kick);
-    const bool wasFavourite = processor.favourites.contains(oldId);
+    const bool wasFavourite = FavouritesStore::contains(processor.favourites, oldId);
 
     const auto moved = ZubAudioProcessor::moveUserKickToFolder(kick, folder);
     if (moved.isEmpty())
@@ -1124,7 +1124,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
     {
         setFavourite(oldId, false);
         if (const auto newId = FavouritesStore::kickId(juce::File(moved));
-            !processor.favourites.contains(newId))
+            !FavouritesStore::contains(processor.favourites, newId))
             setFavourite(newId, true);
     }
 

@@ -54,12 +54,14 @@ juce::StringArray cjkIds(int count)
     return ids;
 }
 
-// Latin-1 names, whose stray bytes the framework's writer would turn into other characters.
+// Latin-1 names, whose stray bytes the framework's writer turns into other characters, and which
+// its comparison finds equal up to an "\xe0".
 juce::StringArray latin1Ids(int count)
 {
     juce::StringArray ids;
     for (int i = 0; i < count; ++i)
-        ids.add(ForeignNames::ofBytes("Caf\xe9/caf\xe9 ") + juce::String(i) + ".wav");
+        ids.add(ForeignNames::ofBytes(i % 2 == 0 ? "Caf\xe9/caf\xe9 " : "Voil\xe0 ") + juce::String(i) +
+                ".wav");
     return ids;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string_view>
@@ -299,27 +300,48 @@ TEST_F(KeyCacheTest, ARestartWithAnUnchangedLibraryAnalysesNothing)
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(KeyCacheTest, AKickWhoseNameIsNotUtf8KeepsItsExactPathInTheFile)
+// Latin-1 names, which the framework's writer would change and its comparison would find equal
+// up to the "\xe0" it reads as the end of the text.
+TEST_F(KeyCacheTest, KicksWhoseNamesAreNotUtf8KeepTheirOwnKeysAndTheirExactPaths)
 {
-    const auto kick = writeKick(ForeignNames::ofBytes("caf\xe9.wav"), 40);
+    struct Kick
+    {
+        const char* name;
+        int note;
+    };
+    const Kick kicks[] = {{"caf\xe9.wav", 40}, {"Voil\xe0 1.wav", 45}, {"Voil\xe0 2.wav", 50}};
+    std::vector<std::string> paths;
     {
         orv::KeyCache cache;
         cache.setCacheFile(cacheFile);
-        KeyResult key;
-        ASSERT_TRUE(analysed(cache, kick, key));
+        for (const auto& kick : kicks)
+        {
+            const auto file = writeKick(ForeignNames::ofBytes(kick.name), kick.note);
+            paths.push_back(ForeignNames::bytesOf(file.getFullPathName()));
+            KeyResult key;
+            ASSERT_TRUE(analysed(cache, file, key)) << kick.name;
+            EXPECT_EQ(key.note, kick.note) << kick.name;
+        }
     }
 
     const auto xml = BoundedXmlReader::parse(cacheFile, BoundedXmlReader::perUserFile);
     ASSERT_NE(xml, nullptr);
-    ASSERT_EQ(xml->getNumChildElements(), 1);
-    EXPECT_EQ(ForeignNames::bytesOf(ExactXmlAttribute::get(*xml->getChildElement(0), "path")),
-              ForeignNames::bytesOf(kick.getFullPathName()));
+    std::vector<std::string> saved;
+    for (const auto* e : xml->getChildIterator())
+        saved.push_back(ForeignNames::bytesOf(ExactXmlAttribute::get(*e, "path")));
+    std::sort(saved.begin(), saved.end());
+    auto expected = paths;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(saved, expected);
 
     orv::KeyCache restarted;
     restarted.setCacheFile(cacheFile);
-    KeyResult key;
-    ASSERT_TRUE(restarted.lookup(kick.getFullPathName(), key));
-    EXPECT_EQ(key.note, 40);
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        KeyResult key;
+        ASSERT_TRUE(restarted.lookup(ForeignNames::ofBytes(paths[i].c_str()), key)) << kicks[i].name;
+        EXPECT_EQ(key.note, kicks[i].note) << kicks[i].name;
+    }
 }
 
 TEST_F(KeyCacheTest, ReadsARootTagInAnyCaseAndIgnoresOtherRoots)

@@ -1,6 +1,7 @@
 #include "engine/LengthEnvelope.h"
 #include "engine/ParameterIds.h"
 #include "engine/RandomiseRanges.h"
+#include "support/ForeignNames.h"
 #include "support/TestKicks.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,19 @@ TEST_F(ParameterSnapshotTest, UndoAndRedoSwapTheKickBeforeTheParameters)
     EXPECT_FLOAT_EQ(raw(processor, ParameterIds::tone), 0.0f);
     EXPECT_EQ(processor.undoStack.size(), 1u);
     EXPECT_EQ(notifications, 2);
+
+    // Latin-1 names that the framework's comparison finds equal, its "\xe0" read as their end.
+    const auto first = writeKick(ForeignNames::ofBytes("Voil\xe0 1.wav"));
+    const auto second = writeKick(ForeignNames::ofBytes("Voil\xe0 2.wav"));
+    ASSERT_TRUE(processor.loadSample(first));
+    processor.pushUndoStep();
+    ASSERT_TRUE(processor.loadSample(second));
+    ASSERT_TRUE(processor.undo());
+    EXPECT_EQ(ForeignNames::bytesOf(processor.getCurrentSamplePath()),
+              ForeignNames::bytesOf(first.getFullPathName()));
+    ASSERT_TRUE(processor.redo());
+    EXPECT_EQ(ForeignNames::bytesOf(processor.getCurrentSamplePath()),
+              ForeignNames::bytesOf(second.getFullPathName()));
 }
 
 TEST_F(ParameterSnapshotTest, AStepWhoseKickIsGoneRestoresOnlyTheParameters)

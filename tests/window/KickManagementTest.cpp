@@ -365,6 +365,49 @@ TEST_F(KickManagementTest, MovingKeepsFavouritesInStep)
     EXPECT_EQ(FavouritesStore::read(), before) << "a kick that was no favourite leaves them alone";
 }
 
+// Latin-1 folders and names: the framework reads "Caf\xe9/" as no folder above its kicks, and
+// finds "Voil\xe0 1.wav" and "Voil\xe0 2.wav" equal, its "\xe0" read as the end of the text.
+TEST_F(KickManagementTest, KicksWhoseNamesAreNotUtf8AreStarredMovedAndRemovedByTheirBytes)
+{
+    using ForeignNames::bytesOf;
+    using ForeignNames::ofBytes;
+    const auto first = writeUserKick(ofBytes("Caf\xe9/Voil\xe0 1.wav"));
+    const auto second = writeUserKick(ofBytes("Caf\xe9/Voil\xe0 2.wav"));
+    const auto elsewhere = ofBytes("Voil\xe0 Kicks/\xc9t\xe9");
+    writeUserKick(elsewhere + "/kick.wav");
+    auto& c = content();
+    c.rebuildKickList();
+    ASSERT_EQ(c.kickFilesById.size(), 5u);
+    for (const auto& kick : {first, second})
+    {
+        EXPECT_TRUE(ZubAudioProcessor::isUserKick(kick));
+        EXPECT_EQ(bytesOf(ZubAudioProcessor::getUserKickSubfolder(kick)), "Caf\xe9");
+    }
+
+    const auto firstId = FavouritesStore::kickId(first);
+    const auto secondId = FavouritesStore::kickId(second);
+    EXPECT_TRUE(FavouritesStore::toggle(processor->favourites, firstId));
+    EXPECT_FALSE(FavouritesStore::contains(processor->favourites, secondId));
+    EXPECT_TRUE(FavouritesStore::toggle(processor->favourites, secondId));
+    EXPECT_EQ(FavouritesStore::read().size(), 2);
+
+    c.kickBrowser.onMoveKickToFolder(second, elsewhere);
+    const auto moved = userKick(elsewhere + ofBytes("/Voil\xe0 2.wav"));
+    EXPECT_FALSE(second.exists());
+    EXPECT_TRUE(moved.existsAsFile());
+    EXPECT_TRUE(FavouritesStore::contains(FavouritesStore::read(), FavouritesStore::kickId(moved)));
+    EXPECT_FALSE(FavouritesStore::contains(FavouritesStore::read(), secondId));
+
+    c.kickBrowser.onRemoveKick(first);
+    EXPECT_FALSE(first.exists());
+    EXPECT_TRUE(moved.existsAsFile());
+    EXPECT_TRUE(
+        FreedesktopTrash::homeTrashFolder().getChildFile(ofBytes("files/Voil\xe0 1.wav")).existsAsFile());
+    EXPECT_EQ(c.statusMessage, "Kick removed");
+    EXPECT_EQ(bytesOf(FavouritesStore::read()),
+              std::vector<std::string>{bytesOf(FavouritesStore::kickId(moved))});
+}
+
 TEST_F(KickManagementTest, TheLoadedKickStaysLoadedUnderItsNewPathWithItsKnobs)
 {
     struct Case
