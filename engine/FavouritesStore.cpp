@@ -104,14 +104,6 @@ juce::StringArray entriesOf(const juce::XmlElement& root)
     return list;
 }
 
-int indexOf(const juce::StringArray& favourites, const juce::String& id)
-{
-    for (int i = 0; i < favourites.size(); ++i)
-        if (PathBytes::same(favourites[i], id))
-            return i;
-    return -1;
-}
-
 // A file we cannot read may still hold the user's favourites: move it aside rather than
 // overwrite it. False when it is still in the way.
 bool keepUnreadableFile(const juce::File& file)
@@ -147,7 +139,7 @@ bool toggle(juce::StringArray& favourites, const juce::String& id)
     const ScopedFileLock lock(getLockFile());
 
     auto list = read();
-    const int index = indexOf(list, id);
+    const int index = PathBytes::indexOf(list, id);
     const bool added = index < 0;
     if (added)
         list.add(id);
@@ -187,7 +179,7 @@ void save(const juce::StringArray& favourites)
 
 bool contains(const juce::StringArray& favourites, const juce::String& id)
 {
-    return indexOf(favourites, id) >= 0;
+    return PathBytes::indexOf(favourites, id) >= 0;
 }
 
 juce::File getFile()

@@ -20,11 +20,6 @@ struct Entry
     bool isFolder = false;
 };
 
-juce::String textOf(const char* bytes)
-{
-    return Utf8Text::fromBytes(bytes, bytes + std::strlen(bytes));
-}
-
 // Read here rather than by the framework's iterator, which sizes each name by decoding it: a
 // Latin-1 "\xe0" decodes as the end of the name, and the name is then written past its buffer.
 std::vector<Entry> entriesOf(const juce::File& folder)
@@ -37,7 +32,7 @@ std::vector<Entry> entriesOf(const juce::File& folder)
     {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        const auto file = ChildFile::named(folder, textOf(entry->d_name));
+        const auto file = ChildFile::named(folder, Utf8Text::fromBytes(entry->d_name));
         entries.push_back({file, file.isDirectory()});
     }
     ::closedir(dir);
@@ -110,7 +105,7 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
     {
         if (char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr))
         {
-            juce::File real(textOf(resolved));
+            juce::File real(Utf8Text::fromBytes(resolved));
             std::free(resolved);
             for (int i = missing.size(); --i >= 0;)
                 real = ChildFile::named(real, missing[i]);

@@ -4,13 +4,13 @@
 #include "ChildFile.h"
 #include "FileNameBytes.h"
 #include "FolderWalk.h"
+#include "MissingFolders.h"
 #include "PathBytes.h"
 #include "PercentEncoding.h"
 #include "Utf8Text.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,12 +21,6 @@ constexpr mode_t ownerOnly = 0700;
 constexpr mode_t ownerReadWrite = 0600;
 constexpr int maxNameAttempts = 10000;
 const juce::String infoSuffix{".trashinfo"};
-
-// Counted here: the framework's byte count decodes the text and can take a stray byte for a zero.
-size_t bytesIn(const juce::String& text)
-{
-    return std::strlen(text.toRawUTF8());
-}
 
 bool statFollowing(const juce::File& file, struct stat& info)
 {
@@ -101,8 +95,7 @@ juce::File FreedesktopTrash::homeTrashFolder()
     // byte can end that count early.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome != nullptr && dataHome[0] == '/')
-        return juce::File(Utf8Text::fromBytes(dataHome, dataHome + std::strlen(dataHome)))
-            .getChildFile("Trash");
+        return juce::File(Utf8Text::fromBytes(dataHome)).getChildFile("Trash");
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/Trash");
 }
 
@@ -174,14 +167,14 @@ juce::String FreedesktopTrash::nameInTrash(const juce::File& file, int attempt)
     auto stem = PathBytes::stem(file);
     auto extension = PathBytes::extension(file);
     const auto counter = attempt == 1 ? juce::String() : "." + juce::String(attempt);
-    const auto fixedBytes = bytesIn(infoSuffix) + bytesIn(counter);
-    if (fixedBytes + bytesIn(extension) > FileNameBytes::limit)
+    const auto fixedBytes = Utf8Text::bytesIn(infoSuffix) + Utf8Text::bytesIn(counter);
+    if (fixedBytes + Utf8Text::bytesIn(extension) > FileNameBytes::limit)
     {
         // An extension too long to keep is shortened as part of the stem.
         stem = PathBytes::fileName(file);
         extension.clear();
     }
-    const auto stemBytes = FileNameBytes::limit - fixedBytes - bytesIn(extension);
+    const auto stemBytes = FileNameBytes::limit - fixedBytes - Utf8Text::bytesIn(extension);
     return FileNameBytes::firstBytesOf(stem, stemBytes) + counter + extension;
 }
 
@@ -189,7 +182,7 @@ bool FreedesktopTrash::createFolders() const
 {
     const bool onVolume = topFolder != juce::File();
     if (!onVolume)
-        PathBytes::parent(folder).createDirectory();
+        MissingFolders::create(PathBytes::parent(folder));
     return makeOwnerOnlyFolder(folder, onVolume) &&
            makeOwnerOnlyFolder(folder.getChildFile("files"), onVolume) &&
            makeOwnerOnlyFolder(folder.getChildFile("info"), onVolume);

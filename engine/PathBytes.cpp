@@ -8,9 +8,8 @@ namespace
 {
 struct Bytes
 {
-    // Counted here: the framework's byte count decodes the text and can take a stray byte for a zero.
     explicit Bytes(const juce::String& text)
-        : begin(text.toRawUTF8()), size(static_cast<int>(std::strlen(begin)))
+        : begin(text.toRawUTF8()), size(static_cast<int>(Utf8Text::bytesIn(text)))
     {
     }
 
@@ -106,6 +105,14 @@ bool same(const juce::String& a, const juce::String& b)
 bool same(const juce::File& a, const juce::File& b)
 {
     return same(a.getFullPathName(), b.getFullPathName());
+}
+
+int indexOf(const juce::StringArray& texts, const juce::String& text)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        if (same(texts[i], text))
+            return i;
+    return -1;
 }
 
 bool ByteOrder::operator()(const juce::String& a, const juce::String& b) const

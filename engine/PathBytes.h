@@ -25,6 +25,9 @@ juce::StringArray parts(const juce::String& text);
 bool same(const juce::String& a, const juce::String& b);
 bool same(const juce::File& a, const juce::File& b);
 
+// The index of the first text of the same bytes, or -1.
+int indexOf(const juce::StringArray& texts, const juce::String& text);
+
 // Orders texts by their bytes, so that keys kept apart by `same` stay apart in a map.
 struct ByteOrder
 {

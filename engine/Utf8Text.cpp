@@ -6,11 +6,15 @@
 namespace
 {
 constexpr const char* replacementCharacter = "\xef\xbf\xbd";
+} // namespace
 
-// The length of the well-formed character that starts at p, or 0 when none does: no overlong
-// forms, no surrogates, nothing past U+10FFFF.
-size_t wellFormedLengthAt(const unsigned char* p, const unsigned char* end)
+namespace Utf8Text
 {
+// No overlong forms, no surrogates, nothing past U+10FFFF.
+size_t characterBytesAt(const char* text, const char* textEnd)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = reinterpret_cast<const unsigned char*>(textEnd);
     const unsigned b = p[0];
     if (b < 0x80)
         return 1;
@@ -50,27 +54,18 @@ size_t wellFormedLengthAt(const unsigned char* p, const unsigned char* end)
     return extra + 1;
 }
 
-const unsigned char* bytesOf(const juce::String& text)
-{
-    return reinterpret_cast<const unsigned char*>(text.toRawUTF8());
-}
-
-// The framework's own byte count decodes the text, and a stray byte can decode as a zero.
-size_t sizeOf(const juce::String& text)
+size_t bytesIn(const juce::String& text)
 {
     return std::strlen(text.toRawUTF8());
 }
-} // namespace
 
-namespace Utf8Text
-{
 bool isValid(const juce::String& text)
 {
-    const auto* p = bytesOf(text);
-    const auto* end = p + sizeOf(text);
+    const auto* p = text.toRawUTF8();
+    const auto* end = p + bytesIn(text);
     while (p < end)
     {
-        const auto length = wellFormedLengthAt(p, end);
+        const auto length = characterBytesAt(p, end);
         if (length == 0)
             return false;
         p += length;
@@ -83,14 +78,14 @@ juce::String displayable(const juce::String& text)
     if (isValid(text))
         return text;
 
-    const auto* p = bytesOf(text);
-    const auto* end = p + sizeOf(text);
+    const auto* p = text.toRawUTF8();
+    const auto* end = p + bytesIn(text);
     std::string shown;
     while (p < end)
     {
-        if (const auto length = wellFormedLengthAt(p, end); length > 0)
+        if (const auto length = characterBytesAt(p, end); length > 0)
         {
-            shown.append(reinterpret_cast<const char*>(p), length);
+            shown.append(p, length);
             p += length;
         }
         else
@@ -106,5 +101,10 @@ juce::String fromBytes(const char* begin, const char* end)
 {
     // Between two pointers of its own encoding the framework copies the bytes, decoding nothing.
     return juce::String(juce::CharPointer_UTF8(begin), juce::CharPointer_UTF8(end));
+}
+
+juce::String fromBytes(const char* zeroEnded)
+{
+    return fromBytes(zeroEnded, zeroEnded + std::strlen(zeroEnded));
 }
 } // namespace Utf8Text

@@ -17,4 +17,12 @@ juce::String displayable(const juce::String& text);
 
 // A text of exactly these bytes, whatever they are; none of them may be zero.
 juce::String fromBytes(const char* begin, const char* end);
+juce::String fromBytes(const char* zeroEnded);
+
+// The number of bytes the text holds. The framework's own count decodes the text, and a stray
+// byte can decode as a zero that ends it early.
+size_t bytesIn(const juce::String& text);
+
+// The length of the well-formed character that starts at p, or 0 when a stray byte stands there.
+size_t characterBytesAt(const char* p, const char* end);
 } // namespace Utf8Text

@@ -104,8 +104,7 @@ juce::String shownFolderName(const juce::String& folder)
 // StringArray::contains decodes, and finds folders equal that differ in a stray byte.
 bool holds(const juce::StringArray& paths, const juce::String& path)
 {
-    return std::any_of(paths.begin(), paths.end(),
-                       [&path](const juce::String& p) { return PathBytes::same(p, path); });
+    return PathBytes::indexOf(paths, path) >= 0;
 }
 
 bool isControlCharacter(juce::juce_wchar c)

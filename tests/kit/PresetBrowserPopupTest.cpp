@@ -3,7 +3,6 @@
 #include "engine/FavouritesStore.h"
 #include "engine/KickLibrary.h"
 #include "engine/PathBytes.h"
-#include "engine/Utf8Text.h"
 #include "engine/ZubAudioProcessor.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
@@ -1046,15 +1045,6 @@ std::string describeBytes(const PresetBrowserPopup::Row& row)
     return {};
 }
 
-bool isShowable(const juce::String& text)
-{
-    if (!Utf8Text::isValid(text))
-        return false;
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
-            return false;
-    return true;
-}
 } // namespace
 
 TEST_F(PresetBrowserTest, FoldersWhoseNamesAreNotUtf8ShowDisplayableAndAreHandedBackByTheirBytes)
@@ -1108,12 +1098,13 @@ TEST_F(PresetBrowserTest, FoldersWhoseNamesAreNotUtf8ShowDisplayableAndAreHanded
         for (const auto& row : browser.buildRows())
         {
             rows.push_back(describeBytes(row));
-            EXPECT_TRUE(isShowable(row.label)) << c.folder;
+            EXPECT_TRUE(ForeignNames::isShowable(row.label)) << c.folder;
         }
         EXPECT_EQ(rows, c.rows) << c.folder;
         for (int row = 0; row < static_cast<int>(rows.size()); ++row)
             for (const auto x : {nameX, deleteX})
-                EXPECT_TRUE(isShowable(browser.getTooltipAt({x, rowY(row)}))) << c.folder << " row " << row;
+                EXPECT_TRUE(ForeignNames::isShowable(browser.getTooltipAt({x, rowY(row)})))
+                    << c.folder << " row " << row;
     }
 
     struct Tip

@@ -1,6 +1,6 @@
 #include "ForeignNames.h"
 
-#include <cstring>
+#include "engine/Utf8Text.h"
 
 namespace
 {
@@ -44,12 +44,22 @@ juce::String notUtf8(int seed)
 
 juce::String ofBytes(const char* bytes)
 {
-    return juce::String(juce::CharPointer_UTF8(bytes), juce::CharPointer_UTF8(bytes + std::strlen(bytes)));
+    return Utf8Text::fromBytes(bytes);
 }
 
 std::string bytesOf(const juce::String& text)
 {
     return text.toRawUTF8();
+}
+
+bool isShowable(const juce::String& text)
+{
+    if (!Utf8Text::isValid(text))
+        return false;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
+            return false;
+    return true;
 }
 
 std::vector<std::string> bytesOf(const juce::StringArray& texts)

@@ -29,6 +29,9 @@ juce::String ofBytes(const char* bytes);
 std::string bytesOf(const juce::String& text);
 std::vector<std::string> bytesOf(const juce::StringArray& texts);
 
+// Whether the text is valid UTF-8 free of control characters, fit to be shown.
+bool isShowable(const juce::String& text);
+
 // The piece repeated until the text holds the given number of UTF-8 bytes, or just fewer.
 juce::String repeatedUpTo(const juce::String& piece, size_t bytes);
 

@@ -1,7 +1,6 @@
 #include "WindowFixture.h"
 #include "engine/FavouritesStore.h"
 #include "engine/ParameterIds.h"
-#include "engine/Utf8Text.h"
 #include "kit/Palette.h"
 #include "support/ForeignNames.h"
 #include "support/MouseEventBuilder.h"
@@ -321,16 +320,6 @@ protected:
 
     std::string loadedBytes() const { return ForeignNames::bytesOf(processor->getCurrentSamplePath()); }
 
-    static bool isShowable(const juce::String& text)
-    {
-        if (!Utf8Text::isValid(text))
-            return false;
-        for (auto p = text.getCharPointer(); !p.isEmpty();)
-            if (const auto c = p.getAndAdvance(); c < 0x20 || (c >= 0x7f && c < 0xa0))
-                return false;
-        return true;
-    }
-
     std::vector<juce::File> kicks;
 };
 
@@ -348,7 +337,7 @@ TEST_F(LatinOneNamesTest, NamesShowAsDisplayableTextAndChoosingOneLoadsThatExact
                   bytesOf(kicks[static_cast<size_t>(i)].getFullPathName()));
         EXPECT_EQ(bytesOf(c.kickSelector.getItemText(i)), names[static_cast<size_t>(i)]);
         EXPECT_EQ(bytesOf(rows[static_cast<size_t>(i)]->displayName), names[static_cast<size_t>(i)]);
-        EXPECT_TRUE(isShowable(c.kickSelector.getItemText(i))) << i;
+        EXPECT_TRUE(ForeignNames::isShowable(c.kickSelector.getItemText(i))) << i;
     }
 
     // Chosen with the pointer on the third row of the browser.
