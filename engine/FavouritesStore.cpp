@@ -179,7 +179,7 @@ void save(const juce::StringArray& favourites)
 
 bool contains(const juce::StringArray& favourites, const juce::String& id)
 {
-    return PathBytes::indexOf(favourites, id) >= 0;
+    return PathBytes::contains(favourites, id);
 }
 
 juce::File getFile()

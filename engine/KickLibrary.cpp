@@ -6,7 +6,6 @@
 #include "Utf8Text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -35,19 +34,14 @@ juce::File childOf(juce::File folder, const juce::StringArray& components)
     return folder;
 }
 
-bool isNamed(const juce::String& component, const char* name)
-{
-    return std::strcmp(component.toRawUTF8(), name) == 0;
-}
-
 // Applies "." and ".." to the components; false when ".." climbs above the first one.
 bool normalise(const juce::StringArray& components, juce::StringArray& out)
 {
     for (const auto& component : components)
     {
-        if (component.isEmpty() || isNamed(component, "."))
+        if (component.isEmpty() || PathBytes::same(component, "."))
             continue;
-        if (isNamed(component, ".."))
+        if (PathBytes::same(component, ".."))
         {
             if (out.isEmpty())
                 return false;
@@ -218,9 +212,7 @@ juce::File KickLibrary::resolveFolder(const juce::File& root, const juce::String
 
 juce::String KickLibrary::getSubfolder(const juce::File& kick, const juce::File& root)
 {
-    const auto relative = getRelativeKickPath(kick, root);
-    const auto slashes = PathBytes::slashesIn(relative);
-    return slashes.empty() ? juce::String() : PathBytes::before(relative, slashes.back());
+    return PathBytes::beforeLastSlash(getRelativeKickPath(kick, root));
 }
 
 juce::StringArray KickLibrary::buildSupportedExtensions(const juce::AudioFormatManager& formats)

@@ -82,6 +82,17 @@ juce::String after(const juce::String& text, int offset)
                                bytes.begin + bytes.size);
 }
 
+juce::String beforeLastSlash(const juce::String& text)
+{
+    const int slash = Bytes(text).lastIndexOf('/');
+    return slash < 0 ? juce::String() : before(text, slash);
+}
+
+juce::String afterLastSlash(const juce::String& text)
+{
+    return after(text, Bytes(text).lastIndexOf('/'));
+}
+
 juce::StringArray parts(const juce::String& text)
 {
     juce::StringArray found;
@@ -115,6 +126,11 @@ int indexOf(const juce::StringArray& texts, const juce::String& text)
     return -1;
 }
 
+bool contains(const juce::StringArray& texts, const juce::String& text)
+{
+    return indexOf(texts, text) >= 0;
+}
+
 bool ByteOrder::operator()(const juce::String& a, const juce::String& b) const
 {
     return std::strcmp(a.toRawUTF8(), b.toRawUTF8()) < 0;
@@ -122,8 +138,7 @@ bool ByteOrder::operator()(const juce::String& a, const juce::String& b) const
 
 juce::String fileName(const juce::File& file)
 {
-    const NameParts parts(file.getFullPathName());
-    return after(file.getFullPathName(), parts.nameStart - 1);
+    return afterLastSlash(file.getFullPathName());
 }
 
 juce::String stem(const juce::File& file)

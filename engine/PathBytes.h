@@ -17,6 +17,11 @@ std::vector<int> slashesIn(const juce::String& text);
 juce::String before(const juce::String& text, int offset);
 juce::String after(const juce::String& text, int offset);
 
+// The text before its last "/", empty when it holds none; and the text after it, all of it when
+// it holds none.
+juce::String beforeLastSlash(const juce::String& text);
+juce::String afterLastSlash(const juce::String& text);
+
 // The texts between the "/"s, empty ones included, as StringArray::fromTokens gives them for UTF-8.
 juce::StringArray parts(const juce::String& text);
 
@@ -27,6 +32,7 @@ bool same(const juce::File& a, const juce::File& b);
 
 // The index of the first text of the same bytes, or -1.
 int indexOf(const juce::StringArray& texts, const juce::String& text);
+bool contains(const juce::StringArray& texts, const juce::String& text);
 
 // Orders texts by their bytes, so that keys kept apart by `same` stay apart in a map.
 struct ByteOrder

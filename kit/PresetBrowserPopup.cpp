@@ -86,27 +86,6 @@ juce::Colour white(juce::uint8 alpha)
     return juce::Colours::white.withAlpha(alpha);
 }
 
-// The folder that holds a relative folder path; empty for a folder at the top. Folder paths are cut,
-// compared and looked up by their bytes, which need not be UTF-8.
-juce::String parentFolderOf(const juce::String& folder)
-{
-    const auto slashes = PathBytes::slashesIn(folder);
-    return slashes.empty() ? juce::String() : PathBytes::before(folder, slashes.back());
-}
-
-// The last part of a relative folder path, as it is shown.
-juce::String shownFolderName(const juce::String& folder)
-{
-    const auto slashes = PathBytes::slashesIn(folder);
-    return Utf8Text::displayable(slashes.empty() ? folder : PathBytes::after(folder, slashes.back()));
-}
-
-// StringArray::contains decodes, and finds folders equal that differ in a stray byte.
-bool holds(const juce::StringArray& paths, const juce::String& path)
-{
-    return PathBytes::indexOf(paths, path) >= 0;
-}
-
 bool isControlCharacter(juce::juce_wchar c)
 {
     return c < 0x20 || (c >= 0x7f && c < 0xa0);
@@ -165,7 +144,7 @@ void PresetBrowserPopup::setKickList(std::vector<KickEntry> newKicks, juce::Stri
     folders = std::move(newFolders);
     indexKickList();
 
-    if (currentFolder.isNotEmpty() && !holds(folders, currentFolder))
+    if (currentFolder.isNotEmpty() && !PathBytes::contains(folders, currentFolder))
         currentFolder = {};
 
     clampScroll();
@@ -334,7 +313,7 @@ PresetBrowserPopup::RowParts PresetBrowserPopup::getRowParts() const
 
 PresetBrowserPopup::Row PresetBrowserPopup::backRow() const
 {
-    return {Row::backRow, {}, parentFolderOf(currentFolder)};
+    return {Row::backRow, {}, PathBytes::beforeLastSlash(currentFolder)};
 }
 
 std::vector<PresetBrowserPopup::Row> PresetBrowserPopup::buildRows() const
@@ -425,7 +404,7 @@ void PresetBrowserPopup::setCurrentFolder(juce::String path)
 
 void PresetBrowserPopup::openFolder(const juce::String& path)
 {
-    if (path.isEmpty() || holds(folders, path))
+    if (path.isEmpty() || PathBytes::contains(folders, path))
         setCurrentFolder(path);
 }
 
@@ -1276,7 +1255,7 @@ void PresetBrowserPopup::commitNewFolder()
 
     const auto path = currentFolder.isEmpty() ? name : currentFolder + "/" + name;
     cancelFolderEdit();
-    if (holds(folders, path))
+    if (PathBytes::contains(folders, path))
         setCurrentFolder(path);
     else if (onCreateFolder)
         onCreateFolder(path);
@@ -1328,7 +1307,9 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
         return {};
 
     if (row->kind == Row::backRow)
-        return "Back to " + (row->path.isEmpty() ? juce::String("your kicks") : shownFolderName(row->path));
+        return "Back to " + (row->path.isEmpty()
+                                 ? juce::String("your kicks")
+                                 : Utf8Text::displayable(PathBytes::afterLastSlash(row->path)));
 
     if (row->kind == Row::folderRow)
     {

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <sys/stat.h>
-#include <vector>
 
 using ForeignNames::ofBytes;
+using ForeignNames::sortedBytesOf;
 
 namespace
 {
@@ -53,17 +51,6 @@ juce::StringArray pathsOf(std::initializer_list<juce::File> files)
     for (const auto& f : files)
         paths.add(f.getFullPathName());
     return paths;
-}
-
-// Paths as bytes, in byte order: the framework's comparison finds paths equal that differ in a
-// stray byte.
-std::vector<std::string> sortedBytes(const juce::StringArray& paths)
-{
-    std::vector<std::string> bytes;
-    for (const auto& path : paths)
-        bytes.push_back(ForeignNames::bytesOf(path));
-    std::sort(bytes.begin(), bytes.end());
-    return bytes;
 }
 
 class KickImportTest : public testing::Test
@@ -109,7 +96,7 @@ TEST_F(KickImportTest, LatinOneNamesOfDroppedFilesAndFoldersAreCopiedByteForByte
     }
 
     const auto dropPaths = pathsOf({outside(ofBytes("caf\xe9.wav")), outside(ofBytes("Caf\xe9"))});
-    EXPECT_EQ(sortedBytes(import(dropPaths)), sortedBytes(expected));
+    EXPECT_EQ(sortedBytesOf(import(dropPaths)), sortedBytesOf(expected));
     for (const auto* name : dropped)
         EXPECT_EQ(userKicks.getChildFile(ofBytes(name)).getSize(), outside(ofBytes(name)).getSize()) << name;
 
@@ -142,15 +129,15 @@ TEST_F(KickImportTest, NamesACopyAfterTheFirstFreeNumber)
         SCOPED_TRACE(c.name);
         const auto source = outside(ofBytes(c.name));
         const auto copyNamed = [this](const char* name)
-        { return sortedBytes(pathsOf({userKicks.getChildFile(ofBytes(name))})); };
+        { return sortedBytesOf(pathsOf({userKicks.getChildFile(ofBytes(name))})); };
         TestKicks::writeKick(source, 0.2);
-        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.name));
+        EXPECT_EQ(sortedBytesOf(import({source.getFullPathName()})), copyNamed(c.name));
         EXPECT_TRUE(import({source.getFullPathName()}).isEmpty());
 
         TestKicks::writeKick(source, 0.25);
-        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.second));
+        EXPECT_EQ(sortedBytesOf(import({source.getFullPathName()})), copyNamed(c.second));
         TestKicks::writeKick(source, 0.3);
-        EXPECT_EQ(sortedBytes(import({source.getFullPathName()})), copyNamed(c.third));
+        EXPECT_EQ(sortedBytesOf(import({source.getFullPathName()})), copyNamed(c.third));
     }
 }
 

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 using ForeignNames::bytesOf;
 using ForeignNames::ofBytes;
+using ForeignNames::sortedBytesOf;
 
 namespace
 {
@@ -29,16 +28,6 @@ void touch(const juce::File& file)
     ASSERT_TRUE(MissingFolders::create(PathBytes::parent(file)).wasOk());
     juce::FileOutputStream out(file);
     ASSERT_TRUE(out.openedOk() && out.writeText("x", false, false, nullptr));
-}
-
-// Names as bytes, in byte order: names that are not UTF-8 tie when their stray bytes are shown.
-std::vector<std::string> sortedBytes(const juce::StringArray& names)
-{
-    std::vector<std::string> bytes;
-    for (const auto& name : names)
-        bytes.push_back(bytesOf(name));
-    std::sort(bytes.begin(), bytes.end());
-    return bytes;
 }
 
 class KickLibraryTest : public testing::Test
@@ -296,7 +285,7 @@ TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
     touch(userKicks.getChildFile(ofBytes("notes\xe9.txt")));
 
     const auto listed = KickLibrary::listUserKicks(userKicks);
-    EXPECT_EQ(sortedBytes(relativeNames(listed, userKicks)), sortedBytes(kickPaths));
+    EXPECT_EQ(sortedBytesOf(relativeNames(listed, userKicks)), sortedBytesOf(kickPaths));
     for (const auto& kick : listed)
     {
         const auto relative = bytesOf(getRelativeKickPath(kick, userKicks));
@@ -307,9 +296,9 @@ TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
     }
 
     const auto folders = KickLibrary::listUserKickFolders(userKicks);
-    EXPECT_EQ(sortedBytes(folders),
-              sortedBytes({ofBytes("Caf\xc9"), ofBytes("Caf\xe9"), ofBytes("Voil\xe0"),
-                           ofBytes("Voil\xe0 Kicks"), ofBytes("Voil\xe0 Kicks/\xc9t\xe9")}));
+    EXPECT_EQ(sortedBytesOf(folders),
+              sortedBytesOf({ofBytes("Caf\xc9"), ofBytes("Caf\xe9"), ofBytes("Voil\xe0"),
+                             ofBytes("Voil\xe0 Kicks"), ofBytes("Voil\xe0 Kicks/\xc9t\xe9")}));
     for (const auto& name : folders)
     {
         const auto folder = KickLibrary::resolveFolder(userKicks, name);
@@ -321,6 +310,6 @@ TEST_F(KickLibraryTest, NamesThatAreNotUtf8AreListedAndResolvedByTheirBytes)
     // The factory folder's kicks, by their names alone.
     for (const auto* name : {"caf\xe9.wav", "Caf\xc9.AIF", "Voil\xe0.wav", "notes\xe9.txt"})
         touch(temp.getChildFile(ofBytes(name)));
-    EXPECT_EQ(sortedBytes(relativeNames(KickLibrary::listFactoryKicks(temp), {})),
-              sortedBytes({ofBytes("caf\xe9.wav"), ofBytes("Caf\xc9.AIF"), ofBytes("Voil\xe0.wav")}));
+    EXPECT_EQ(sortedBytesOf(relativeNames(KickLibrary::listFactoryKicks(temp), {})),
+              sortedBytesOf({ofBytes("caf\xe9.wav"), ofBytes("Caf\xc9.AIF"), ofBytes("Voil\xe0.wav")}));
 }

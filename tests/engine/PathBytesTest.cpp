@@ -100,7 +100,12 @@ TEST(PathBytes, SplitsRelativeFolderNamesAtTheirSlashes)
     EXPECT_EQ(bytesOf(PathBytes::before(folder, 9)), "Caf\xe9/\xdc"
                                                      "ber");
     EXPECT_EQ(bytesOf(PathBytes::after(folder, 9)), "Sub");
+    EXPECT_EQ(bytesOf(PathBytes::beforeLastSlash(folder)), "Caf\xe9/\xdc"
+                                                           "ber");
+    EXPECT_EQ(bytesOf(PathBytes::afterLastSlash(folder)), "Sub");
     EXPECT_TRUE(PathBytes::slashesIn("Top").empty());
+    EXPECT_EQ(bytesOf(PathBytes::beforeLastSlash("Top")), "");
+    EXPECT_EQ(bytesOf(PathBytes::afterLastSlash(ofBytes("Caf\xe9"))), "Caf\xe9");
 }
 
 TEST(PathBytes, SplitsIntoPartsAsTheFrameworkTokenisesUtf8)
@@ -121,18 +126,12 @@ TEST(PathBytes, SplitsIntoPartsAsTheFrameworkTokenisesUtf8)
     };
     for (const auto& c : cases)
     {
-        std::vector<std::string> parts;
-        for (const auto& part : PathBytes::parts(ofBytes(c.text)))
-            parts.push_back(bytesOf(part));
-        EXPECT_EQ(parts, c.parts) << c.text;
+        EXPECT_EQ(bytesOf(PathBytes::parts(ofBytes(c.text))), c.parts) << c.text;
 
         // The framework's own check takes overlong forms such as "\xc0\xaf" for UTF-8.
         if (Utf8Text::isValid(ofBytes(c.text)))
         {
-            std::vector<std::string> tokens;
-            for (const auto& token : juce::StringArray::fromTokens(c.text, "/", ""))
-                tokens.push_back(bytesOf(token));
-            EXPECT_EQ(tokens, c.parts) << c.text;
+            EXPECT_EQ(bytesOf(juce::StringArray::fromTokens(c.text, "/", "")), c.parts) << c.text;
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "engine/Utf8Text.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int cyrillicLetters = 64;
@@ -67,6 +69,13 @@ std::vector<std::string> bytesOf(const juce::StringArray& texts)
     std::vector<std::string> all;
     for (const auto& text : texts)
         all.push_back(bytesOf(text));
+    return all;
+}
+
+std::vector<std::string> sortedBytesOf(const juce::StringArray& texts)
+{
+    auto all = bytesOf(texts);
+    std::sort(all.begin(), all.end());
     return all;
 }
 

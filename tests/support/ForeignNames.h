@@ -28,6 +28,8 @@ juce::String ofBytes(const char* bytes);
 // character, and finds "caf\xe9.wav" and "caf\t.wav" equal.
 std::string bytesOf(const juce::String& text);
 std::vector<std::string> bytesOf(const juce::StringArray& texts);
+// The texts' bytes in byte order, for lists whose order is not the point.
+std::vector<std::string> sortedBytesOf(const juce::StringArray& texts);
 
 // Whether the text is valid UTF-8 free of control characters, fit to be shown.
 bool isShowable(const juce::String& text);
