@@ -4,6 +4,7 @@
 #include "CheckedCopy.h"
 #include "ExactXmlAttribute.h"
 #include "KickLibrary.h"
+#include "MissingFolders.h"
 #include "PathBytes.h"
 
 #include <cerrno>
@@ -21,19 +22,6 @@ const juce::String rootTag{"ZUB_FAVORITES"};
 const juce::String entryTag{"Favorite"};
 const juce::Identifier idAttribute{"id"};
 constexpr mode_t ownerReadWrite = 0600;
-constexpr mode_t anyFolder = 0777;
-
-// Unlike the framework's, this gives up on no folder that another process made meanwhile: the
-// lock has to exist before the first of several processes holds it.
-bool createFolders(const juce::File& folder)
-{
-    if (folder.isDirectory())
-        return true;
-    const auto parent = folder.getParentDirectory();
-    if (parent != folder && !createFolders(parent))
-        return false;
-    return ::mkdir(folder.getFullPathName().toRawUTF8(), anyFolder) == 0 || folder.isDirectory();
-}
 
 // Held for one read-modify-write of the file. The lock file lies in the user's own data folder,
 // where no other account can make it first, and no link is followed to it. An open file
@@ -43,7 +31,9 @@ class ScopedFileLock
 public:
     explicit ScopedFileLock(const juce::File& file)
     {
-        if (!createFolders(file.getParentDirectory()))
+        // Not the framework's createDirectory, which gives up on a folder that another process
+        // made meanwhile: the lock has to exist before the first of several processes holds it.
+        if (MissingFolders::create(file.getParentDirectory()).failed())
             return;
         fd = ::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                     ownerReadWrite);

@@ -49,16 +49,14 @@ TEST(FreedesktopTrash, CopiesAcrossFileSystems)
 
 TEST(FreedesktopTrash, ShortensANameInsideTheTrashUntilItsInfoFileFits)
 {
-    const auto repeated = [](juce::juce_wchar c, int times)
-    { return juce::String::repeatedString(juce::String::charToString(c), times); };
-    const auto drum = static_cast<juce::juce_wchar>(0x9f13); // three bytes in UTF-8
-    const auto bytes = [](const std::string& piece, int times)
+    const auto repeated = [](const std::string& piece, int times)
     {
-        std::string repeatedPiece;
+        std::string all;
         for (int i = 0; i < times; ++i)
-            repeatedPiece += piece;
-        return repeatedPiece;
+            all += piece;
+        return all;
     };
+    const std::string drum = "\xe9\xbc\x93"; // U+9F13, three bytes in UTF-8
     struct Case
     {
         std::string name;
@@ -68,16 +66,16 @@ TEST(FreedesktopTrash, ShortensANameInsideTheTrashUntilItsInfoFileFits)
     const Case cases[] = {
         {"Kick.wav", 1, "Kick.wav"},
         {"Kick.wav", 2, "Kick.2.wav"},
-        {bytesOf(repeated(drum, 82) + ".wav"), 1, bytesOf(repeated(drum, 80) + ".wav")},
-        {bytesOf(repeated(drum, 82) + ".wav"), 12, bytesOf(repeated(drum, 79) + ".12.wav")},
-        {bytesOf(repeated('a', 300) + ".wav"), 1, bytesOf(repeated('a', 241) + ".wav")},
-        {bytesOf("a." + repeated('b', 250)), 1, bytesOf("a." + repeated('b', 243))},
+        {repeated(drum, 82) + ".wav", 1, repeated(drum, 80) + ".wav"},
+        {repeated(drum, 82) + ".wav", 12, repeated(drum, 79) + ".12.wav"},
+        {repeated("a", 300) + ".wav", 1, repeated("a", 241) + ".wav"},
+        {"a." + repeated("b", 250), 1, "a." + repeated("b", 243)},
         // Latin-1 names: every stray byte counts as one, and no cut falls inside a character.
         {"caf\xe9.wav", 1, "caf\xe9.wav"},
         {"Caf\xe9 (1).wav", 3, "Caf\xe9 (1).3.wav"},
-        {bytes("\xe9", 250) + ".wav", 1, bytes("\xe9", 241) + ".wav"},
-        {"\xe9\xe9" + bytes("\xc3\xa9", 124) + ".wav", 1, "\xe9\xe9" + bytes("\xc3\xa9", 119) + ".wav"},
-        {bytes("\xc0\x80", 124) + ".wav", 1, bytes("\xc0\x80", 120) + "\xc0.wav"},
+        {repeated("\xe9", 250) + ".wav", 1, repeated("\xe9", 241) + ".wav"},
+        {"\xe9\xe9" + repeated("\xc3\xa9", 124) + ".wav", 1, "\xe9\xe9" + repeated("\xc3\xa9", 119) + ".wav"},
+        {repeated("\xc0\x80", 124) + ".wav", 1, repeated("\xc0\x80", 120) + "\xc0.wav"},
     };
     for (const auto& c : cases)
     {

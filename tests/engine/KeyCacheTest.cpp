@@ -310,14 +310,14 @@ TEST_F(KeyCacheTest, KicksWhoseNamesAreNotUtf8KeepTheirOwnKeysAndTheirExactPaths
         int note;
     };
     const Kick kicks[] = {{"caf\xe9.wav", 40}, {"Voil\xe0 1.wav", 45}, {"Voil\xe0 2.wav", 50}};
-    std::vector<std::string> paths;
+    juce::StringArray paths;
     {
         orv::KeyCache cache;
         cache.setCacheFile(cacheFile);
         for (const auto& kick : kicks)
         {
             const auto file = writeKick(ForeignNames::ofBytes(kick.name), kick.note);
-            paths.push_back(ForeignNames::bytesOf(file.getFullPathName()));
+            paths.add(file.getFullPathName());
             KeyResult key;
             ASSERT_TRUE(analysed(cache, file, key)) << kick.name;
             EXPECT_EQ(key.note, kick.note) << kick.name;
@@ -326,20 +326,17 @@ TEST_F(KeyCacheTest, KicksWhoseNamesAreNotUtf8KeepTheirOwnKeysAndTheirExactPaths
 
     const auto xml = BoundedXmlReader::parse(cacheFile, BoundedXmlReader::perUserFile);
     ASSERT_NE(xml, nullptr);
-    std::vector<std::string> saved;
+    juce::StringArray saved;
     for (const auto* e : xml->getChildIterator())
-        saved.push_back(ForeignNames::bytesOf(ExactXmlAttribute::get(*e, "path")));
-    std::sort(saved.begin(), saved.end());
-    auto expected = paths;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(saved, expected);
+        saved.add(ExactXmlAttribute::get(*e, "path"));
+    EXPECT_EQ(ForeignNames::sortedBytesOf(saved), ForeignNames::sortedBytesOf(paths));
 
     orv::KeyCache restarted;
     restarted.setCacheFile(cacheFile);
-    for (size_t i = 0; i < paths.size(); ++i)
+    for (int i = 0; i < paths.size(); ++i)
     {
         KeyResult key;
-        ASSERT_TRUE(restarted.lookup(ForeignNames::ofBytes(paths[i].c_str()), key)) << kicks[i].name;
+        ASSERT_TRUE(restarted.lookup(paths[i], key)) << kicks[i].name;
         EXPECT_EQ(key.note, kicks[i].note) << kicks[i].name;
     }
 }

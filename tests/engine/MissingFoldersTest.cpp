@@ -1,13 +1,12 @@
 #include "engine/MissingFolders.h"
-#include "engine/PathBytes.h"
 #include "support/ForeignNames.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-using ForeignNames::bytesOf;
 using ForeignNames::ofBytes;
 
 namespace
@@ -16,9 +15,9 @@ namespace
 std::vector<std::string> namesIn(const juce::File& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry :
-         juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
-        names.push_back(bytesOf(PathBytes::fileName(entry.getFile())));
+    // Not the framework's iterator, which overruns its buffer on some names that are not UTF-8.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.getFullPathName().toRawUTF8()))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 } // namespace

@@ -1044,7 +1044,6 @@ std::string describeBytes(const PresetBrowserPopup::Row& row)
     }
     return {};
 }
-
 } // namespace
 
 TEST_F(PresetBrowserTest, FoldersWhoseNamesAreNotUtf8ShowDisplayableAndAreHandedBackByTheirBytes)
