@@ -3,6 +3,7 @@
 #include "Utf8Text.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -49,6 +50,24 @@ Numbering numberingOf(const juce::String& stem)
 
 namespace ChildFile
 {
+juce::File named(const juce::File& folder, const juce::String& name)
+{
+    const auto* folderBytes = folder.getFullPathName().toRawUTF8();
+    const auto* nameBytes = name.toRawUTF8();
+    const auto folderSize = std::strlen(folderBytes);
+    const auto nameSize = std::strlen(nameBytes);
+
+    std::string path;
+    path.reserve(folderSize + 1 + nameSize);
+    path.append(folderBytes, folderSize);
+    // "/" ends in its separator already.
+    if (folderSize == 0 || folderBytes[folderSize - 1] != '/')
+        path += '/';
+    path.append(nameBytes, nameSize);
+    return juce::File::createFileWithoutCheckingPath(
+        Utf8Text::fromBytes(path.data(), path.data() + path.size()));
+}
+
 juce::File nonexistent(const juce::File& folder, const juce::String& stem, const juce::String& suffix)
 {
     auto file = named(folder, stem + suffix);

@@ -1,9 +1,12 @@
 #include "DragFolder.h"
 
 #include "ChildFile.h"
+#include "FolderWalk.h"
+#include "MissingFolders.h"
+#include "PathBytes.h"
 
 #include <cerrno>
-#include <dirent.h>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,29 +27,14 @@ juce::int64 modificationMs(const struct stat& info)
     return static_cast<juce::int64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
-juce::StringArray entryNames(const juce::File& folder)
-{
-    juce::StringArray names;
-    if (auto* dir = ::opendir(folder.getFullPathName().toRawUTF8()))
-    {
-        while (const auto* entry = ::readdir(dir))
-        {
-            const juce::String name = juce::String::fromUTF8(entry->d_name);
-            if (name != "." && name != "..")
-                names.add(name);
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 // A link is removed itself; what it points at is never touched.
 void removeWavFilesBefore(const juce::File& folder, juce::int64 cutOffMs)
 {
-    for (const auto& name : entryNames(folder))
+    for (const auto& entry : FolderWalk::entriesOf(folder))
     {
-        if (!name.endsWith(wavSuffix))
+        const auto& file = entry.file;
+        if (!PathBytes::fileName(file).endsWith(wavSuffix))
             continue;
-        const auto file = ChildFile::named(folder, name);
         struct stat info;
         if (statWithoutFollowing(file, info) && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) &&
             modificationMs(info) < cutOffMs)
@@ -57,14 +45,12 @@ void removeWavFilesBefore(const juce::File& folder, juce::int64 cutOffMs)
 
 juce::File DragFolder::location()
 {
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
-        .getChildFile(".cache")
-        .getChildFile("ZUB Drag");
+    return ChildFile::named(juce::File::getSpecialLocation(juce::File::userHomeDirectory), ".cache/ZUB Drag");
 }
 
 bool DragFolder::prepare(const juce::File& folder)
 {
-    folder.getParentDirectory().createDirectory();
+    MissingFolders::create(PathBytes::parent(folder));
     const auto path = folder.getFullPathName();
     if (::mkdir(path.toRawUTF8(), ownerOnly) != 0 && errno != EEXIST)
         return false;
@@ -83,12 +69,13 @@ void DragFolder::removeStaleFiles(const juce::File& folder, juce::int64 nowMs, j
 void DragFolder::removeStaleInstanceFolders(const juce::File& dragFolder, const juce::File& keep,
                                             juce::int64 nowMs)
 {
-    for (const auto& name : entryNames(dragFolder))
+    for (const auto& entry : FolderWalk::entriesOf(dragFolder))
     {
-        const auto folder = ChildFile::named(dragFolder, name);
+        const auto& folder = entry.file;
         struct stat info;
-        if (!isInstanceId(name) || folder == keep || !statWithoutFollowing(folder, info) ||
-            !S_ISDIR(info.st_mode) || modificationMs(info) >= nowMs - otherFolderLifetimeMs)
+        if (!isInstanceId(PathBytes::fileName(folder)) || PathBytes::same(folder, keep) ||
+            !statWithoutFollowing(folder, info) || !S_ISDIR(info.st_mode) ||
+            modificationMs(info) >= nowMs - otherFolderLifetimeMs)
             continue;
 
         removeWavFilesBefore(folder, std::numeric_limits<juce::int64>::max());
@@ -96,16 +83,18 @@ void DragFolder::removeStaleInstanceFolders(const juce::File& dragFolder, const 
     }
 }
 
+// Read by bytes: the framework decodes an overlong form of a digit or a letter as that character.
 bool DragFolder::isInstanceId(const juce::String& name)
 {
-    static const juce::String pattern{"xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx"};
-    if (name.length() != pattern.length())
+    static constexpr char pattern[] = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+    const auto* bytes = name.toRawUTF8();
+    if (std::strlen(bytes) != sizeof(pattern) - 1)
         return false;
-    for (int i = 0; i < pattern.length(); ++i)
+    for (size_t i = 0; pattern[i] != 0; ++i)
     {
-        const auto c = name[i];
-        const bool ok = pattern[i] == '-' ? c == '-' : juce::String("0123456789abcdef").containsChar(c);
-        if (!ok)
+        const char c = bytes[i];
+        const bool isHex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (pattern[i] == '-' ? c != '-' : !isHex)
             return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
+#include "ChildFile.h"
 #include "ExactXmlAttribute.h"
 #include "KickLibrary.h"
 #include "MissingFolders.h"
@@ -33,7 +34,7 @@ public:
     {
         // Not the framework's createDirectory, which gives up on a folder that another process
         // made meanwhile: the lock has to exist before the first of several processes holds it.
-        if (MissingFolders::create(file.getParentDirectory()).failed())
+        if (MissingFolders::create(PathBytes::parent(file)).failed())
             return;
         fd = ::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
                     ownerReadWrite);
@@ -115,7 +116,7 @@ juce::String kickId(const juce::File& kick)
 void load(juce::StringArray& favourites)
 {
     // Without the data folder there is nothing to read, and taking the lock would make the folder.
-    if (!getLockFile().getParentDirectory().isDirectory())
+    if (!PathBytes::parent(getLockFile()).isDirectory())
     {
         favourites.clear();
         return;
@@ -163,7 +164,7 @@ void save(const juce::StringArray& favourites)
     }
 
     const auto file = getFile();
-    file.getParentDirectory().createDirectory();
+    MissingFolders::create(PathBytes::parent(file));
     CheckedCopy::replaceWithXml(file, root, BoundedXmlReader::perUserFile);
 }
 
@@ -174,7 +175,7 @@ bool contains(const juce::StringArray& favourites, const juce::String& id)
 
 juce::File getFile()
 {
-    return getUserDataFolder().getChildFile("favorites.xml");
+    return ChildFile::named(getUserDataFolder(), "favorites.xml");
 }
 
 juce::StringArray getFavourites()
@@ -186,6 +187,6 @@ juce::StringArray getFavourites()
 
 juce::File getLockFile()
 {
-    return getUserDataFolder().getChildFile("favorites.lock");
+    return ChildFile::named(getUserDataFolder(), "favorites.lock");
 }
 } // namespace FavouritesStore

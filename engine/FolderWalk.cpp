@@ -8,37 +8,88 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
-#include <string>
+#include <functional>
+#include <sys/stat.h>
 #include <unordered_set>
-#include <vector>
 
 namespace
 {
-struct Entry
+struct FolderId
 {
-    juce::File file;
-    bool isFolder = false;
+    dev_t device;
+    ino_t inode;
+
+    bool operator==(const FolderId& other) const { return device == other.device && inode == other.inode; }
 };
+
+struct FolderIdHash
+{
+    size_t operator()(const FolderId& id) const
+    {
+        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
+    }
+};
+
+using FolderIds = std::unordered_set<FolderId, FolderIdHash>;
+
+// What the folder is on the disk, links followed; false when it is no folder (any more).
+bool idOf(const juce::File& folder, FolderId& id)
+{
+    struct stat info;
+    if (::stat(folder.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    id = {info.st_dev, info.st_ino};
+    return true;
+}
+
+// The start and every folder above it: a link to any of them leads back out of the tree.
+FolderIds holdersOf(const juce::File& realStart)
+{
+    FolderIds holders;
+    for (auto folder = realStart;;)
+    {
+        if (FolderId id{}; idOf(folder, id))
+            holders.insert(id);
+        const auto parent = PathBytes::parent(folder);
+        if (PathBytes::same(parent, folder))
+            return holders;
+        folder = parent;
+    }
+}
+
+unsigned char typeOf(const juce::File& file, unsigned char listedType)
+{
+    if (listedType != DT_UNKNOWN)
+        return listedType;
+    struct stat info;
+    if (::lstat(file.getFullPathName().toRawUTF8(), &info) != 0)
+        return DT_UNKNOWN;
+    return static_cast<unsigned char>(IFTODT(info.st_mode));
+}
+} // namespace
 
 // Read here rather than by the framework's iterator, which sizes each name by decoding it: a
 // Latin-1 "\xe0" decodes as the end of the name, and the name is then written past its buffer.
-std::vector<Entry> entriesOf(const juce::File& folder)
+// The type the folder lists spares a look-up of every file.
+std::vector<FolderWalk::Entry> FolderWalk::entriesOf(const juce::File& folder)
 {
     std::vector<Entry> entries;
     auto* dir = ::opendir(folder.getFullPathName().toRawUTF8());
     if (dir == nullptr)
         return entries;
-    while (const auto* entry = ::readdir(dir))
+    while (const auto* listed = ::readdir(dir))
     {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+        if (std::strcmp(listed->d_name, ".") == 0 || std::strcmp(listed->d_name, "..") == 0)
             continue;
-        const auto file = ChildFile::named(folder, Utf8Text::fromBytes(entry->d_name));
-        entries.push_back({file, file.isDirectory()});
+        Entry entry{ChildFile::named(folder, Utf8Text::fromBytes(listed->d_name))};
+        const auto type = typeOf(entry.file, listed->d_type);
+        entry.isLink = type == DT_LNK;
+        entry.isFolder = type == DT_DIR || (entry.isLink && entry.file.isDirectory());
+        entries.push_back(std::move(entry));
     }
     ::closedir(dir);
     return entries;
 }
-} // namespace
 
 FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, const FolderTest& mayEnter)
 {
@@ -54,14 +105,15 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
     };
 
     const auto startReal = realPathOf(start);
-    // Keyed by bytes: the framework's comparison finds names equal that differ in a stray byte.
-    std::unordered_set<std::string> entered{startReal.getFullPathName().toStdString()};
+    const auto holders = holdersOf(startReal);
+    FolderIds entered;
     std::vector<Level> levels{{startReal, entriesOf(start)}};
     std::deque<juce::File> links;
 
     const auto enter = [&](const juce::File& folder, const juce::File& real)
     {
-        if (isSameOrInside(startReal, real) || !entered.insert(real.getFullPathName().toStdString()).second ||
+        FolderId id{};
+        if (!idOf(folder, id) || holders.count(id) > 0 || !entered.insert(id).second ||
             (mayEnter && !mayEnter(real)))
             return;
         found.folders.add(folder);
@@ -90,7 +142,7 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
         const auto entry = level.entries[level.next++];
         if (!entry.isFolder)
             found.files.add(entry.file);
-        else if (recursive && entry.file.isSymbolicLink())
+        else if (recursive && entry.isLink)
             links.push_back(entry.file);
         else if (recursive)
             enter(entry.file, ChildFile::named(level.real, PathBytes::fileName(entry.file)));
@@ -105,7 +157,7 @@ juce::File FolderWalk::realPathOf(const juce::File& file)
     {
         if (char* resolved = ::realpath(existing.getFullPathName().toRawUTF8(), nullptr))
         {
-            juce::File real(Utf8Text::fromBytes(resolved));
+            auto real = juce::File::createFileWithoutCheckingPath(Utf8Text::fromBytes(resolved));
             std::free(resolved);
             for (int i = missing.size(); --i >= 0;)
                 real = ChildFile::named(real, missing[i]);

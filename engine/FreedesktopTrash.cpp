@@ -93,10 +93,11 @@ juce::File FreedesktopTrash::homeTrashFolder()
 {
     // Taken as bytes: the framework sizes a text of a single pointer by decoding it, and a stray
     // byte can end that count early.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/')
-        return juce::File(Utf8Text::fromBytes(dataHome)).getChildFile("Trash");
-    return juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile(".local/share/Trash");
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"))
+        if (const auto folder = PathBytes::fileAt(Utf8Text::fromBytes(dataHome)); folder != juce::File())
+            return ChildFile::named(folder, "Trash");
+    return ChildFile::named(juce::File::getSpecialLocation(juce::File::userHomeDirectory),
+                            ".local/share/Trash");
 }
 
 std::vector<FreedesktopTrash> FreedesktopTrash::trashesFor(const juce::File& file)
@@ -127,8 +128,8 @@ bool FreedesktopTrash::moveToTrash(const juce::File& file) const
     if (!exists(file) || !createFolders())
         return false;
 
-    const auto files = folder.getChildFile("files");
-    const auto info = folder.getChildFile("info");
+    const auto files = ChildFile::named(folder, "files");
+    const auto info = ChildFile::named(folder, "info");
     const auto deletion = juce::Time::getCurrentTime().formatted("%Y-%m-%dT%H:%M:%S");
     const auto text = "[Trash Info]\nPath=" + PercentEncoding::encode(originalPath(file)) +
                       "\nDeletionDate=" + deletion + "\n";
@@ -184,8 +185,8 @@ bool FreedesktopTrash::createFolders() const
     if (!onVolume)
         MissingFolders::create(PathBytes::parent(folder));
     return makeOwnerOnlyFolder(folder, onVolume) &&
-           makeOwnerOnlyFolder(folder.getChildFile("files"), onVolume) &&
-           makeOwnerOnlyFolder(folder.getChildFile("info"), onVolume);
+           makeOwnerOnlyFolder(ChildFile::named(folder, "files"), onVolume) &&
+           makeOwnerOnlyFolder(ChildFile::named(folder, "info"), onVolume);
 }
 
 // A volume's trash records the path below the volume's top folder, as the layout asks.

@@ -4,6 +4,8 @@
 #include "CheckedCopy.h"
 #include "ExactXmlAttribute.h"
 #include "KeyDetector.h"
+#include "MissingFolders.h"
+#include "PathBytes.h"
 #include "WrittenXmlSize.h"
 
 #include <juce_events/juce_events.h>
@@ -142,8 +144,7 @@ bool KeyCache::lookup(const juce::String& path, KeyResult& out)
         }
     }
 
-    const juce::File file(path.isNotEmpty() && juce::File::isAbsolutePath(path) ? juce::File(path)
-                                                                                : juce::File());
+    const auto file = PathBytes::fileAt(path);
     if (!file.existsAsFile())
     {
         const juce::ScopedLock sl(lock);
@@ -195,7 +196,7 @@ void KeyCache::run()
             continue;
         }
 
-        const juce::File file(path);
+        const auto file = PathBytes::fileAt(path);
         const auto stamp = stampOf(file);
         const auto result = KeyDetector::analyseFile(file, formatManager);
         // An analysis cut short by the stop request is not a result.
@@ -278,7 +279,7 @@ void KeyCache::save(const juce::File& file)
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
         root.prependChildElement(it->release());
 
-    file.getParentDirectory().createDirectory();
+    MissingFolders::create(PathBytes::parent(file));
     CheckedCopy::replaceWithXml(file, root, BoundedXmlReader::perUserFile);
 }
 

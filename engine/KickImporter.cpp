@@ -13,18 +13,6 @@
 
 namespace
 {
-// The framework reads "~" as the home folder and resolves a relative path against the working
-// folder; a dropped path is always absolute.
-bool isAbsolute(const juce::String& path)
-{
-    return path.startsWithChar(juce::File::getSeparatorChar());
-}
-
-juce::File childOf(const juce::File& folder, const juce::String& relativePath)
-{
-    return relativePath.isEmpty() ? folder : ChildFile::named(folder, relativePath);
-}
-
 bool isReadableAudio(const juce::File& file)
 {
     juce::AudioFormatManager formats;
@@ -36,7 +24,7 @@ bool isReadableAudio(const juce::File& file)
 KickImporter::KickImporter(juce::File userKicksFolder, juce::File dragFolder)
     : userKicks(std::move(userKicksFolder)), realUserKicks(FolderWalk::realPathOf(userKicks)),
       realDrag(FolderWalk::realPathOf(dragFolder)),
-      realSortHistory(FolderWalk::realPathOf(userKicks.getChildFile(KickLibrary::sortHistoryFolderName)))
+      realSortHistory(FolderWalk::realPathOf(ChildFile::named(userKicks, KickLibrary::sortHistoryFolderName)))
 {
 }
 
@@ -49,13 +37,13 @@ juce::StringArray KickImporter::import(const juce::StringArray& droppedPaths,
 
     for (const auto& item : buildWorkList(droppedPaths))
     {
-        if (!isAbsolute(item.source))
-            continue;
-        const juce::File source(item.source);
-        if (!isImportableSource(source))
+        // A dropped path is always absolute: the framework would read "~" as the home folder.
+        const auto source = PathBytes::fileAt(item.source);
+        if (source == juce::File() || !isImportableSource(source))
             continue;
 
-        const auto folder = childOf(destination, item.relativeFolder);
+        const auto folder =
+            item.relativeFolder.isEmpty() ? destination : ChildFile::named(destination, item.relativeFolder);
         if (!isWritableFolder(folder) || !MissingFolders::create(folder).wasOk())
             continue;
 
@@ -80,7 +68,7 @@ std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::Stri
     std::vector<WorkItem> items;
     for (const auto& path : droppedPaths)
     {
-        const juce::File dropped = isAbsolute(path) ? juce::File(path) : juce::File();
+        const auto dropped = PathBytes::fileAt(path);
         if (!dropped.isDirectory())
         {
             items.push_back({path, {}});
@@ -95,7 +83,7 @@ std::vector<KickImporter::WorkItem> KickImporter::buildWorkList(const juce::Stri
         for (const auto& file : found.files)
         {
             const auto inner = getRelativeKickPath(PathBytes::parent(file), dropped);
-            items.push_back({file.getFullPathName(), inner.isEmpty() ? name : name + "/" + inner});
+            items.push_back({file.getFullPathName(), PathBytes::joined(name, inner)});
         }
     }
     return items;

@@ -25,34 +25,6 @@ bool isBundleFolder(const juce::File& folder)
     return false;
 }
 
-// Appends each component to the folder, so a name read from disk that starts with "~" or
-// holds ".." stays a plain child.
-juce::File childOf(juce::File folder, const juce::StringArray& components)
-{
-    for (const auto& component : components)
-        folder = ChildFile::named(folder, component);
-    return folder;
-}
-
-// Applies "." and ".." to the components; false when ".." climbs above the first one.
-bool normalise(const juce::StringArray& components, juce::StringArray& out)
-{
-    for (const auto& component : components)
-    {
-        if (component.isEmpty() || PathBytes::same(component, "."))
-            continue;
-        if (PathBytes::same(component, ".."))
-        {
-            if (out.isEmpty())
-                return false;
-            out.remove(out.size() - 1);
-            continue;
-        }
-        out.add(component);
-    }
-    return true;
-}
-
 using KeyedFile = std::pair<juce::String, juce::File>;
 
 // The framework's natural comparison steps over a stray byte as over a longer character, past the
@@ -72,7 +44,8 @@ bool isHidden(const juce::String& component)
 // The sort history is never entered, whichever link leads to it.
 FolderWalk::Found walkUserKicks(const juce::File& root)
 {
-    const auto sortHistory = FolderWalk::realPathOf(root.getChildFile(KickLibrary::sortHistoryFolderName));
+    const auto sortHistory =
+        FolderWalk::realPathOf(ChildFile::named(root, KickLibrary::sortHistoryFolderName));
     return FolderWalk::walk(root, true,
                             [&sortHistory](const juce::File& real)
                             { return !FolderWalk::isSameOrInside(real, sortHistory); });
@@ -94,14 +67,13 @@ juce::Array<juce::File> sortedByKey(std::vector<KeyedFile> keyed)
 
 juce::File getUserDataFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile("Quarrow")
-        .getChildFile("ZUB");
+    return ChildFile::named(juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory),
+                            "Quarrow/ZUB");
 }
 
 juce::File getUserKicksFolder()
 {
-    return getUserDataFolder().getChildFile("User Kicks");
+    return ChildFile::named(getUserDataFolder(), "User Kicks");
 }
 
 juce::String getRelativeKickPath(const juce::File& file, const juce::File& root)
@@ -124,7 +96,7 @@ juce::File KickLibrary::findFactoryKicksFolder(const juce::File& moduleFile,
             break;
         if (isBundleFolder(path))
         {
-            candidate = PathBytes::parent(path).getChildFile(factoryFolderName);
+            candidate = ChildFile::named(PathBytes::parent(path), factoryFolderName);
             break;
         }
         const auto parent = PathBytes::parent(path);
@@ -134,11 +106,11 @@ juce::File KickLibrary::findFactoryKicksFolder(const juce::File& moduleFile,
     }
 
     if (candidate == juce::File())
-        candidate = PathBytes::parent(moduleFile).getChildFile(factoryFolderName);
+        candidate = ChildFile::named(PathBytes::parent(moduleFile), factoryFolderName);
     if (candidate.isDirectory())
         return candidate;
 
-    const auto shared = programDataFolder.getChildFile("Quarrow").getChildFile("ZUB").getChildFile("Presets");
+    const auto shared = ChildFile::named(programDataFolder, "Quarrow/ZUB/Presets");
     return shared.isDirectory() ? shared : candidate;
 }
 
@@ -194,20 +166,18 @@ juce::File KickLibrary::resolveFolder(const juce::File& root, const juce::String
     if (name.isEmpty())
         return root;
 
-    juce::StringArray resolved;
     if (name.toRawUTF8()[0] == '/')
     {
         // An absolute name counts only when it lies inside root.
-        if (!normalise(PathBytes::parts(name), resolved))
-            return root;
-        const auto candidate = childOf(juce::File("/"), resolved);
+        const auto candidate = PathBytes::fileAt(name);
         return PathBytes::isInside(candidate, root) ? candidate : root;
     }
 
     // "~" is an ordinary first character here, not the home folder.
-    if (!normalise(PathBytes::parts(name), resolved) || resolved.isEmpty())
+    juce::StringArray resolved;
+    if (!PathBytes::resolveDots(PathBytes::parts(name), resolved) || resolved.isEmpty())
         return root;
-    return childOf(root, resolved);
+    return ChildFile::named(root, resolved.joinIntoString("/"));
 }
 
 juce::String KickLibrary::getSubfolder(const juce::File& kick, const juce::File& root)

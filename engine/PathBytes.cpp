@@ -3,6 +3,7 @@
 #include "Utf8Text.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -55,6 +56,23 @@ int bytesBelow(const juce::File& file, const juce::File& folder)
                         std::memcmp(path.begin, top.begin, static_cast<size_t>(top.size)) == 0;
     return inside ? prefix : 0;
 }
+// No empty, "." or ".." part, and no "/" at the end unless it is all: the path as it stands.
+bool isPlainAbsolute(const Bytes& bytes)
+{
+    int partStart = 1;
+    for (int i = 1; i <= bytes.size; ++i)
+    {
+        if (i < bytes.size && bytes.begin[i] != '/')
+            continue;
+        const int length = i - partStart;
+        const bool dots = (length == 1 || length == 2) && bytes.begin[partStart] == '.' &&
+                          (length == 1 || bytes.begin[partStart + 1] == '.');
+        if ((length == 0 && bytes.size > 1) || dots)
+            return false;
+        partStart = i + 1;
+    }
+    return true;
+}
 } // namespace
 
 namespace PathBytes
@@ -93,6 +111,13 @@ juce::String afterLastSlash(const juce::String& text)
     return after(text, Bytes(text).lastIndexOf('/'));
 }
 
+juce::String joined(const juce::String& first, const juce::String& second)
+{
+    if (first.isEmpty())
+        return second;
+    return second.isEmpty() ? first : first + "/" + second;
+}
+
 juce::StringArray parts(const juce::String& text)
 {
     juce::StringArray found;
@@ -106,6 +131,44 @@ juce::StringArray parts(const juce::String& text)
     }
     found.add(after(text, start));
     return found;
+}
+
+bool resolveDots(const juce::StringArray& parts, juce::StringArray& resolved)
+{
+    for (const auto& part : parts)
+    {
+        if (part.isEmpty() || same(part, "."))
+            continue;
+        if (same(part, ".."))
+        {
+            if (resolved.isEmpty())
+                return false;
+            resolved.remove(resolved.size() - 1);
+            continue;
+        }
+        resolved.add(part);
+    }
+    return true;
+}
+
+juce::File fileAt(const juce::String& path)
+{
+    const Bytes bytes(path);
+    if (bytes.size == 0 || bytes.begin[0] != '/')
+        return {};
+    if (isPlainAbsolute(bytes))
+        return juce::File::createFileWithoutCheckingPath(path);
+
+    juce::StringArray resolved;
+    if (!resolveDots(parts(path), resolved))
+        return {};
+    std::string joined;
+    for (const auto& part : resolved)
+        joined.append("/").append(part.toRawUTF8());
+    if (joined.empty())
+        joined = "/";
+    return juce::File::createFileWithoutCheckingPath(
+        Utf8Text::fromBytes(joined.data(), joined.data() + joined.size()));
 }
 
 bool same(const juce::String& a, const juce::String& b)

@@ -22,8 +22,21 @@ juce::String after(const juce::String& text, int offset);
 juce::String beforeLastSlash(const juce::String& text);
 juce::String afterLastSlash(const juce::String& text);
 
+// Two relative names joined by "/"; either one alone when the other is empty.
+juce::String joined(const juce::String& first, const juce::String& second);
+
 // The texts between the "/"s, empty ones included, as StringArray::fromTokens gives them for UTF-8.
 juce::StringArray parts(const juce::String& text);
+
+// Applies "." and ".." to the parts, by their bytes, leaving out empty ones; false when ".."
+// climbs above the first part.
+bool resolveDots(const juce::StringArray& parts, juce::StringArray& resolved);
+
+// The file at an absolute path, read at its bytes: empty and "." parts left out and ".." applied,
+// as the framework's constructor does for UTF-8. The framework decodes the path to do it, and an
+// overlong "." or "/" or a Latin-1 "\xe0" in a name then turns into a path step. An empty file
+// for a path that does not start with "/" or climbs above it.
+juce::File fileAt(const juce::String& path);
 
 // Whether the two hold the same bytes. The framework's comparisons decode a stray byte, and so
 // find "caf\xe9" equal to "caf\t", and any two names equal up to a Latin-1 "\xe0".

@@ -5,6 +5,7 @@
 #include "KickFileReader.h"
 #include "LengthEnvelope.h"
 #include "ParameterIds.h"
+#include "PathBytes.h"
 #include "UiSettings.h"
 
 #include <algorithm>
@@ -147,6 +148,6 @@ void PluginState::addSettings(juce::XmlElement& state, const Settings& settings)
 bool PluginState::isRestorableKickPath(const juce::String& path)
 {
     // "~" would name the home folder and a relative path the working folder.
-    return path.startsWithChar(juce::File::getSeparatorChar()) &&
-           KickFileReader::isRegularFile(juce::File(path));
+    const auto file = PathBytes::fileAt(path);
+    return file != juce::File() && KickFileReader::isRegularFile(file);
 }

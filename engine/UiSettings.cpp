@@ -3,6 +3,8 @@
 #include "ApproximatelyEqual.h"
 #include "BoundedXmlReader.h"
 #include "CheckedCopy.h"
+#include "MissingFolders.h"
+#include "PathBytes.h"
 
 namespace
 {
@@ -33,7 +35,7 @@ UiSettings UiSettings::read(const juce::File& file)
 
 void UiSettings::write(const juce::File& file, const juce::String& name, const juce::var& value)
 {
-    file.getParentDirectory().createDirectory();
+    MissingFolders::create(PathBytes::parent(file));
 
     auto xml = BoundedXmlReader::parse(file, BoundedXmlReader::perUserFile);
     if (xml == nullptr || !xml->hasTagName(rootTag))

@@ -2,6 +2,7 @@
 
 #include "ApproximatelyEqual.h"
 #include "CheckedCopy.h"
+#include "ChildFile.h"
 #include "DragExport.h"
 #include "DragFolder.h"
 #include "FreedesktopTrash.h"
@@ -183,7 +184,7 @@ void ZubAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     KickSample kick;
     KeyResult key;
     const bool kickDecoded =
-        restored.samplePath.isNotEmpty() && decodeKick(juce::File(restored.samplePath), kick, key);
+        restored.samplePath.isNotEmpty() && decodeKick(PathBytes::fileAt(restored.samplePath), kick, key);
     {
         // A save meanwhile sees the parameters, the settings and the kick of one state.
         const juce::ScopedLock lock(stateLock);
@@ -583,7 +584,7 @@ juce::String ZubAudioProcessor::exportProcessedKickForDrag()
     if (!renderKick(*kick, buffer, rate))
         return {};
 
-    auto name = makeKickDisplayName(PathBytes::fileName(juce::File(kick->path)));
+    auto name = makeKickDisplayName(PathBytes::afterLastSlash(kick->path));
     if (name.isEmpty())
         name = DragExport::defaultName;
 
@@ -597,7 +598,7 @@ juce::String ZubAudioProcessor::exportProcessedKickForDrag()
     DragFolder::removeStaleInstanceFolders(dragFolder, folder, now);
 
     const auto file = DragExport::nextFileFor(folder, name);
-    if (file.getParentDirectory() == folder && DragExport::writeWav(file, buffer, rate))
+    if (PathBytes::same(PathBytes::parent(file), folder) && DragExport::writeWav(file, buffer, rate))
         return file.getFullPathName();
     return {};
 }
@@ -609,17 +610,17 @@ juce::File ZubAudioProcessor::getDragFolder()
 
 juce::File ZubAudioProcessor::getInstanceDragFolder() const
 {
-    return getDragFolder().getChildFile(instanceId);
+    return ChildFile::named(getDragFolder(), instanceId);
 }
 
 juce::File ZubAudioProcessor::getUiSettingsFile()
 {
-    return getUserDataFolder().getChildFile("ui.xml");
+    return ChildFile::named(getUserDataFolder(), "ui.xml");
 }
 
 juce::File ZubAudioProcessor::getKeyCacheFile()
 {
-    return getUiSettingsFile().getSiblingFile("keycache.xml");
+    return ChildFile::named(getUserDataFolder(), "keycache.xml");
 }
 
 void ZubAudioProcessor::readUiSettings(float& scale, bool& darkMode, bool& tooltips)
@@ -676,9 +677,9 @@ ParameterSnapshot ZubAudioProcessor::captureSnapshot() const
 void ZubAudioProcessor::applySnapshot(const ParameterSnapshot& snapshot)
 {
     const auto& path = snapshot.samplePath;
-    if (!PathBytes::same(path, getCurrentSamplePath()) && path.isNotEmpty() &&
-        juce::File(path).existsAsFile())
-        loadSample(juce::File(path));
+    if (const auto kick = PathBytes::fileAt(path);
+        !PathBytes::same(path, getCurrentSamplePath()) && kick.existsAsFile())
+        loadSample(kick);
 
     setParameterValue(ParameterIds::transient, snapshot.transientAmount);
     setParameterValue(ParameterIds::punch, snapshot.punchAmount);

@@ -183,7 +183,7 @@ void PresetBrowserPopup::indexKickList()
         const auto name = slashes.empty() ? rest : PathBytes::before(rest, slashes.front());
         if (!seen[parent.toStdString()].insert(name.toStdString()).second)
             return;
-        const auto path = parent.isEmpty() ? name : parent + "/" + name;
+        const auto path = PathBytes::joined(parent, name);
         childFoldersByParent[parent.toStdString()].push_back(
             {Utf8Text::displayable(name), path, nonEmpty.count(path.toStdString()) == 0});
     };
@@ -982,7 +982,7 @@ void PresetBrowserPopup::pressDeleteConfirm(juce::Point<int> position)
     if (!canConfirmDelete())
         return;
     const bool remove = getRemoveButtonBounds().contains(position);
-    const juce::File kick(deleteConfirmPath);
+    const auto kick = PathBytes::fileAt(deleteConfirmPath);
     openDeleteConfirm({}, {});
     if (remove && onRemoveKick)
         onRemoveKick(kick);
@@ -1073,7 +1073,7 @@ void PresetBrowserPopup::pressKickRow(const KickEntry& kick, int index, juce::Po
     }
     else if (onKickChosen)
     {
-        onKickChosen(juce::File(kick.path));
+        onKickChosen(PathBytes::fileAt(kick.path));
     }
 }
 
@@ -1130,7 +1130,7 @@ void PresetBrowserPopup::mouseUp(const juce::MouseEvent& e)
     const bool dropped = folderDropTargetAt(rowAt(e.getPosition()), folder);
     repaint();
     if (dropped && onMoveKickToFolder)
-        onMoveKickToFolder(juce::File(path), folder);
+        onMoveKickToFolder(PathBytes::fileAt(path), folder);
 }
 
 void PresetBrowserPopup::mouseDoubleClick(const juce::MouseEvent& e)
@@ -1253,7 +1253,7 @@ void PresetBrowserPopup::commitNewFolder()
     if (currentFolder.isEmpty() && name.equalsIgnoreCase(reservedFolderName))
         return;
 
-    const auto path = currentFolder.isEmpty() ? name : currentFolder + "/" + name;
+    const auto path = PathBytes::joined(currentFolder, name);
     cancelFolderEdit();
     if (PathBytes::contains(folders, path))
         setCurrentFolder(path);
@@ -1332,6 +1332,6 @@ juce::String PresetBrowserPopup::getTooltipAt(juce::Point<int> position) const
                    (key.approx ? ". The pitch moves, so it is an estimate." : "");
         return "No clear pitch could be found in this kick";
     }
-    return Utf8Text::displayable(PathBytes::fileName(juce::File(kick.path)));
+    return Utf8Text::displayable(PathBytes::afterLastSlash(kick.path));
 }
 } // namespace orv

@@ -1,21 +1,14 @@
 #include "KickDropFilter.h"
 
 #include "engine/KickLibrary.h"
-
-bool KickDropFilter::isAbsolute(const juce::String& path)
-{
-    // The framework takes a leading "~" for the home folder; a dropped name never means that.
-    return juce::File::isAbsolutePath(path) && !path.startsWithChar('~');
-}
+#include "engine/PathBytes.h"
 
 bool KickDropFilter::accepts(const juce::StringArray& paths)
 {
     for (const auto& path : paths)
     {
-        if (!isAbsolute(path))
-            continue;
-        const juce::File file(path);
-        if (file.isDirectory() || KickLibrary::hasSupportedExtension(file))
+        const auto file = PathBytes::fileAt(path);
+        if (file != juce::File() && (file.isDirectory() || KickLibrary::hasSupportedExtension(file)))
             return true;
     }
     return false;
@@ -25,7 +18,7 @@ juce::StringArray KickDropFilter::absolutePaths(const juce::StringArray& paths)
 {
     juce::StringArray result;
     for (const auto& path : paths)
-        if (isAbsolute(path))
-            result.add(juce::File(path).getFullPathName());
+        if (const auto file = PathBytes::fileAt(path); file != juce::File())
+            result.add(file.getFullPathName());
     return result;
 }

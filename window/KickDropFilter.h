@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // Which dropped paths the panel takes. Only absolute paths count: a drag source may send relative
-// names or URLs of other schemes, which name no file here and are skipped.
+// names or URLs of other schemes, which name no file here and are skipped; a leading "~" is no
+// home folder either. Paths are read at their bytes.
 class KickDropFilter
 {
 public:
@@ -13,6 +14,4 @@ public:
 
     // The full path names of the absolute paths, in the dropped order.
     static juce::StringArray absolutePaths(const juce::StringArray& paths);
-
-    static bool isAbsolute(const juce::String& path);
 };

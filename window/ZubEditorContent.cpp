@@ -614,7 +614,7 @@ void ZubEditorContent::rebuildKickList()
 int ZubEditorContent::findKickId(const juce::File& kick) const
 {
     for (const auto& [id, path] : kickFilesById)
-        if (PathBytes::same(juce::File(path), kick))
+        if (PathBytes::same(path, kick.getFullPathName()))
             return id;
     return 0;
 }
@@ -655,7 +655,7 @@ void ZubEditorContent::loadChosenKick()
     if (found == kickFilesById.end())
         return;
 
-    const juce::File kick(found->second);
+    const auto kick = PathBytes::fileAt(found->second);
     processor.loadSample(kick);
     refreshWaveform();
     processor.resetShapingParameters();
@@ -668,7 +668,7 @@ void ZubEditorContent::stepKick(int delta)
     const juce::File current = loadedKickFile();
     const auto next = kickBrowser.getAdjacentKick(current, delta);
     if (next.isNotEmpty())
-        selectKick(juce::File(next));
+        selectKick(PathBytes::fileAt(next));
 }
 
 void ZubEditorContent::syncToCurrentKick()
@@ -681,7 +681,7 @@ void ZubEditorContent::syncToCurrentKick()
         const auto fileName = PathBytes::fileName(current);
         for (const auto& [candidate, path] : kickFilesById)
         {
-            if (PathBytes::same(PathBytes::fileName(juce::File(path)), fileName))
+            if (PathBytes::same(PathBytes::afterLastSlash(path), fileName))
             {
                 id = candidate;
                 break;
@@ -713,8 +713,9 @@ void ZubEditorContent::refreshWaveform()
 void ZubEditorContent::refreshFavouriteStar()
 {
     const auto path = processor.getCurrentSamplePath();
-    isFavourite = path.isNotEmpty() &&
-                  FavouritesStore::contains(processor.favourites, FavouritesStore::kickId(juce::File(path)));
+    isFavourite =
+        path.isNotEmpty() &&
+        FavouritesStore::contains(processor.favourites, FavouritesStore::kickId(PathBytes::fileAt(path)));
     repaint(Layout::nameBox);
 }
 
@@ -724,7 +725,7 @@ void ZubEditorContent::toggleFavourite()
     if (path.isEmpty())
         return;
 
-    FavouritesStore::toggle(processor.favourites, FavouritesStore::kickId(juce::File(path)));
+    FavouritesStore::toggle(processor.favourites, FavouritesStore::kickId(PathBytes::fileAt(path)));
     refreshFavouriteStar();
     kickBrowser.repaint();
 }
@@ -1050,7 +1051,7 @@ void ZubEditorContent::addKicks(const juce::StringArray& paths, const juce::Stri
 
     const auto count = added.size();
     const auto text = juce::String(count) + (count == 1 ? " kick added" : " kicks added");
-    const juce::File first(added[0]);
+    const auto first = PathBytes::fileAt(added[0]);
     kickBrowser.showUserKicks();
     kickBrowser.openFolder(ZubAudioProcessor::getUserKickSubfolder(first));
     selectKick(first);
@@ -1103,7 +1104,7 @@ void ZubEditorContent::removeKick(const juce::File& kick)
     rebuildKickList();
 
     if (wasLoaded && !kickFilesById.empty())
-        if (const juce::File first(kickFilesById.begin()->second); first.existsAsFile())
+        if (const auto first = PathBytes::fileAt(kickFilesById.begin()->second); first.existsAsFile())
             selectKick(first);
 
     refreshFavouriteStar();
@@ -1123,7 +1124,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
     if (wasFavourite)
     {
         setFavourite(oldId, false);
-        if (const auto newId = FavouritesStore::kickId(juce::File(moved));
+        if (const auto newId = FavouritesStore::kickId(PathBytes::fileAt(moved));
             !FavouritesStore::contains(processor.favourites, newId))
             setFavourite(newId, true);
     }
@@ -1131,7 +1132,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
     // The moved file is the same sound: it stays loaded under its new path, with the knobs and the
     // undo history as they are.
     if (wasLoaded)
-        processor.loadSample(juce::File(moved));
+        processor.loadSample(PathBytes::fileAt(moved));
 
     rebuildKickList();
     if (wasLoaded)
@@ -1142,7 +1143,7 @@ void ZubEditorContent::moveKickToFolder(const juce::File& kick, const juce::Stri
 void ZubEditorContent::createKickFolder(const juce::String& folder)
 {
     const auto dir = ZubAudioProcessor::resolveUserKickFolder(folder);
-    if (dir == getUserKicksFolder() || MissingFolders::create(dir).failed())
+    if (PathBytes::same(dir, getUserKicksFolder()) || MissingFolders::create(dir).failed())
         return;
 
     rebuildKickList();
@@ -1153,7 +1154,7 @@ void ZubEditorContent::createKickFolder(const juce::String& folder)
 void ZubEditorContent::deleteKickFolder(const juce::String& folder)
 {
     const auto dir = ZubAudioProcessor::resolveUserKickFolder(folder);
-    if (dir == getUserKicksFolder())
+    if (PathBytes::same(dir, getUserKicksFolder()))
         return;
 
     // Only a folder that holds nothing at all, hidden files included, is deleted; a file of that
@@ -1173,7 +1174,7 @@ bool ZubEditorContent::isLoadedKick(const juce::File& kick) const
 juce::File ZubEditorContent::loadedKickFile() const
 {
     const auto path = processor.getCurrentSamplePath();
-    return path.isNotEmpty() ? juce::File(path) : juce::File();
+    return PathBytes::fileAt(path);
 }
 
 KeyResult ZubEditorContent::transposedKey() const
@@ -1355,6 +1356,6 @@ void ZubEditorContent::setUpTooltips()
 void ZubEditorContent::dragOutProcessedKick()
 {
     const auto path = processor.exportProcessedKickForDrag();
-    if (path.isNotEmpty() && juce::File(path).existsAsFile() && startExternalDrag)
-        startExternalDrag(juce::File(path));
+    if (const auto file = PathBytes::fileAt(path); file.existsAsFile() && startExternalDrag)
+        startExternalDrag(file);
 }

@@ -158,3 +158,47 @@ TEST(PathBytes, NamesAreTheSameOnlyByteForByte)
             << c.a << " " << c.b;
     }
 }
+
+TEST(PathBytes, ReadsAnAbsolutePathAtItsBytesAsTheFrameworkReadsUtf8)
+{
+    struct Case
+    {
+        const char* path;
+        const char* file; // empty for no file
+        bool asTheFramework = true;
+    };
+    const Case cases[] = {
+        {"/k/Caf\xe9/kick.wav", "/k/Caf\xe9/kick.wav"},
+        {"/k/\xc0\xae\xc0\xae/\xc0\xafup.wav", "/k/\xc0\xae\xc0\xae/\xc0\xafup.wav"},
+        {"/k/.\xe0kick.wav", "/k/.\xe0kick.wav"},
+        {"/k/x.wav\xc0\xaf", "/k/x.wav\xc0\xaf"},
+        {"/k/\xe0", "/k/\xe0"},
+        {"/k/./Deep//Sub/", "/k/Deep/Sub"},
+        {"/k/Deep/../Top", "/k/Top"},
+        {"/k/...", "/k/..."},
+        {"/", "/"},
+        {"//", "/"},
+        // The framework leaves a last ".." unresolved.
+        {"/k/..", "/", false},
+        {"/..", ""},
+        {"k/kick.wav", ""},
+        {"~/kick.wav", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(bytesOf(PathBytes::fileAt(ofBytes(c.path)).getFullPathName()), c.file) << c.path;
+        if (*c.file != 0 && c.asTheFramework && Utf8Text::isValid(ofBytes(c.path)))
+        {
+            EXPECT_EQ(bytesOf(juce::File(c.path).getFullPathName()), c.file) << c.path;
+        }
+    }
+}
+
+TEST(PathBytes, JoinsRelativeNamesWithOneSlash)
+{
+    EXPECT_EQ(bytesOf(PathBytes::joined(ofBytes("Caf\xe9"), ofBytes("\xc0\xae"))), "Caf\xe9/\xc0\xae");
+    EXPECT_EQ(bytesOf(PathBytes::joined({}, ofBytes("\xe0"))), "\xe0");
+    EXPECT_EQ(bytesOf(PathBytes::joined(ofBytes("\xe0"), {})), "\xe0");
+    EXPECT_EQ(bytesOf(PathBytes::joined({}, {})), "");
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the standalone program on the current X display, once in each theme, waits for its "ZUB"
-# window, checks that it keeps running and shows the 400 x 710 panel in that theme; optionally
+# window, checks that it keeps running, within bounded memory, and shows the 400 x 710 panel in
+# that theme. User Kicks holds folders whose names the framework decodes as path steps. Optionally
 # saves a screenshot of the window per theme (for screenshot.png: screenshot-light.png and
 # screenshot-dark.png).
 set -euo pipefail
@@ -13,6 +14,8 @@ frame_x=1
 frame_y=27
 panel_w=400
 panel_h=710
+# Far above what any build of the program takes; a walk that never ends passes it in seconds.
+max_resident_kb=$((1024 * 1024))
 
 pid=""
 home=""
@@ -26,6 +29,14 @@ cleanup() {
     home=""
 }
 trap cleanup EXIT
+
+# Fails unless the program still runs within bounded memory.
+check_running() { # theme, what was awaited
+    kill -0 "$pid" 2>/dev/null || { echo "ZUB exited $2 ($1)"; exit 1; }
+    local resident
+    resident="$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
+    ((resident < max_resident_kb)) || { echo "ZUB took ${resident} kB $2 ($1)"; exit 1; }
+}
 
 # Pixel of a PNG as "r g b".
 pixel() {
@@ -55,6 +66,11 @@ run_theme() { # theme: light or dark
     mkdir -p "$home/.config/Quarrow/ZUB"
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<ZUB_UI uiScale="1.0" uiDarkMode="%s" showTooltips="1"/>\n' \
         "$dark" >"$home/.config/Quarrow/ZUB/ui.xml"
+    local name
+    for name in $'\xc0\xae' $'\xc0\xae\xc0\xae' $'\xc0\xaf' $'\xe0\x80\xaf' $'\xe0\xae' $'\xe0'; do
+        mkdir -p "$home/.config/Quarrow/ZUB/User Kicks/$name"
+        : >"$home/.config/Quarrow/ZUB/User Kicks/$name/kick.wav"
+    done
     HOME="$home" "$program" >/dev/null 2>&1 &
     pid=$!
 
@@ -62,13 +78,15 @@ run_theme() { # theme: light or dark
     for _ in $(seq 1 100); do
         window="$(xdotool search --all --pid "$pid" --name '^ZUB$' 2>/dev/null | head -n 1 || true)"
         [[ -n "$window" ]] && break
-        kill -0 "$pid" 2>/dev/null || { echo "ZUB exited before showing its window ($theme)"; exit 1; }
+        check_running "$theme" "before showing its window"
         sleep 0.1
     done
     [[ -n "$window" ]] || { echo "no ZUB window appeared ($theme)"; exit 1; }
 
-    sleep 2
-    kill -0 "$pid" 2>/dev/null || { echo "ZUB exited after showing its window ($theme)"; exit 1; }
+    for _ in $(seq 1 20); do
+        sleep 0.1
+        check_running "$theme" "after showing its window"
+    done
 
     local geometry width height
     geometry="$(xdotool getwindowgeometry --shell "$window")"
