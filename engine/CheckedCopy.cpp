@@ -1,5 +1,8 @@
 #include "CheckedCopy.h"
 
+#include "ChildFile.h"
+#include "PathBytes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,13 +15,17 @@ namespace
 {
 constexpr mode_t newFileMode = 0644;
 
+// Processes started together can seed their generators alike and so draw the same names.
+constexpr int temporaryNameAttempts = 16;
+
 // A file this object created, deleted again unless it was finished whole.
 class NewFile
 {
 public:
     explicit NewFile(const juce::File& file)
         : path(file.getFullPathName()),
-          fd(::open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode)), created(fd >= 0)
+          fd(::open(path.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode)),
+          created(fd >= 0), openError(created ? 0 : errno)
     {
     }
 
@@ -31,6 +38,8 @@ public:
     }
 
     bool isOpen() const { return fd >= 0; }
+
+    bool wasTaken() const { return openError == EEXIST; }
 
     bool append(const char* data, size_t size)
     {
@@ -58,6 +67,7 @@ private:
     juce::String path;
     int fd;
     bool created;
+    int openError;
     bool kept = false;
     off_t bytesWritten = 0;
 };
@@ -204,13 +214,29 @@ bool CheckedCopy::write(const juce::File& target, const void* data, size_t size)
 
 bool CheckedCopy::replace(const juce::File& target, const void* data, size_t size)
 {
-    // A name of its own beside the target, so that the rename stays on one file system. The
-    // framework's shared generator is not safe across threads; one seeded afresh here is.
-    const auto temporary = target.getSiblingFile(target.getFileName() + ".new-" +
-                                                 juce::String::toHexString(juce::Random().nextInt64()));
+    // The framework's shared generator is not safe across threads; one seeded afresh here is.
+    juce::Random names;
+    return replace(target, data, size, names);
+}
+
+bool CheckedCopy::replace(const juce::File& target, const void* data, size_t size, juce::Random& names)
+{
+    // A name of its own beside the target, so that the rename stays on one file system; joined by
+    // its bytes, as the framework would decode a name that is not UTF-8.
+    const auto folder = PathBytes::parent(target);
+    const auto prefix = PathBytes::fileName(target) + ".new-";
+    juce::File temporary;
+    for (int attempt = 1;; ++attempt)
     {
+        temporary = ChildFile::named(folder, prefix + juce::String::toHexString(names.nextInt64()));
         NewFile out(temporary);
-        if (!out.isOpen() || !out.append(static_cast<const char*>(data), size) || !out.finish(true))
+        if (out.isOpen())
+        {
+            if (!out.append(static_cast<const char*>(data), size) || !out.finish(true))
+                return false;
+            break;
+        }
+        if (!out.wasTaken() || attempt == temporaryNameAttempts)
             return false;
     }
     if (::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)

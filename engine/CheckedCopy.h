@@ -23,6 +23,10 @@ public:
     // which is then renamed over it, so a failed write leaves the old file as it was.
     static bool replace(const juce::File& target, const void* data, size_t size);
 
+    // The same, drawing the new file's name from the given generator. A name that another
+    // process or thread holds already is no failure: another one is drawn, a few times over.
+    static bool replace(const juce::File& target, const void* data, size_t size, juce::Random& names);
+
     // The same for a document, laid out as the framework's XML writer lays it out. A document
     // that the reader would refuse under the given limits is not written: the old file stays.
     static bool replaceWithXml(const juce::File& target, const juce::XmlElement& xml,

@@ -1,15 +1,28 @@
 #include "engine/CheckedCopy.h"
+#include "support/ForeignNames.h"
 #include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace
 {
+constexpr const char* workerTargetVariable = "ZUB_CHECKED_COPY_WORKER_TARGET";
+constexpr const char* workerBarrierVariable = "ZUB_CHECKED_COPY_WORKER_BARRIER";
+constexpr const char* workerIndexVariable = "ZUB_CHECKED_COPY_WORKER_INDEX";
+constexpr int workerProcesses = 2;
+constexpr int savesPerWorker = 300;
+// Every worker draws its temporary names from this seed, so all of them draw the same names in turn.
+constexpr juce::int64 sharedSeed = 0x5eed;
+
 juce::File home()
 {
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
@@ -38,6 +51,27 @@ juce::MemoryBlock contentOf(const juce::File& file)
     juce::MemoryBlock block;
     EXPECT_TRUE(file.loadFileAsData(block));
     return block;
+}
+
+// The names in the folder as the disk holds them: the framework's listing decodes them.
+std::set<std::string> namesIn(const juce::File& folder)
+{
+    std::set<std::string> names;
+    if (auto* listing = ::opendir(folder.getFullPathName().toRawUTF8()))
+    {
+        while (const auto* entry = ::readdir(listing))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        ::closedir(listing);
+    }
+    return names;
+}
+
+// A few kilobytes, different for every save of every worker.
+juce::String savedBy(int worker, int save)
+{
+    return juce::String::repeatedString(
+        "worker " + juce::String(worker) + " save " + juce::String(save) + "\n", 200);
 }
 } // namespace
 
@@ -138,6 +172,121 @@ TEST(CheckedCopy, ReplacesWholeFromSeveralThreadsAtOnce)
     }
     EXPECT_EQ(written.count(shared.loadFileAsString()), 1u);
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), threads + 1);
+}
+
+// Names that the framework decodes into a path of other folders: an overlong "/" in the second,
+// an overlong "../" in the third. A Latin-1 "\xe0" it reads as the end of the text.
+TEST(CheckedCopy, ReplacesATargetWhoseNameIsNotUtf8)
+{
+    const char* const names[] = {"caf\xe9.xml", "a\xc0\xafkick.xml", "\xc0\xae\xc0\xae\xc0\xafkick.xml",
+                                 "\xe0.xml"};
+    const auto base = home().getChildFile("foreign");
+    int index = 0;
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE(name);
+        const auto folder = base.getChildFile(juce::String(index++));
+        ASSERT_TRUE(folder.createDirectory());
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        const auto target = juce::File::createFileWithoutCheckingPath(ForeignNames::ofBytes(path.c_str()));
+
+        for (const auto* text : {"first", "second"})
+            EXPECT_TRUE(CheckedCopy::replace(target, text, std::strlen(text))) << text;
+        EXPECT_EQ(target.loadFileAsString(), "second");
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{name});
+    }
+    EXPECT_EQ(base.getNumberOfChildFiles(juce::File::findFiles), 0);
+}
+
+// The new file is made beside the target even when the target's name reads as a path out of its
+// folder, which here is a disk of its own: a rename from outside it would fail.
+TEST(CheckedCopy, KeepsTheNewFileOnTheTargetsDisk)
+{
+    if (!SmallDisk::runsInPrivateMounts())
+        return;
+
+    const SmallDisk disk(home().getChildFile("disk"));
+    ASSERT_TRUE(disk.isMounted());
+    const char* name = "\xc0\xae\xc0\xae\xc0\xafkick.xml";
+    const auto path = disk.folder.getFullPathName().toStdString() + "/" + name;
+    const auto target = juce::File::createFileWithoutCheckingPath(ForeignNames::ofBytes(path.c_str()));
+
+    const char text[] = "saved";
+    ASSERT_TRUE(CheckedCopy::replace(target, text, sizeof(text) - 1));
+    EXPECT_EQ(target.loadFileAsString(), "saved");
+    EXPECT_EQ(namesIn(disk.folder), std::set<std::string>{name});
+    EXPECT_EQ(home().getNumberOfChildFiles(juce::File::findFiles), 0);
+}
+
+// Run only as a child of the test below, which names the shared target and the start barrier.
+TEST(CheckedCopyWorker, DISABLED_ReplacesTheSharedTargetOverAndOver)
+{
+    const char* targetPath = std::getenv(workerTargetVariable);
+    const char* barrierPath = std::getenv(workerBarrierVariable);
+    const char* indexText = std::getenv(workerIndexVariable);
+    ASSERT_NE(targetPath, nullptr);
+    ASSERT_NE(barrierPath, nullptr);
+    ASSERT_NE(indexText, nullptr);
+    const juce::File target(targetPath);
+    const juce::File barrier(barrierPath);
+    const int worker = std::atoi(indexText);
+
+    // Every worker starts saving once all of them are here, so that their first names collide.
+    ASSERT_TRUE(barrier.getChildFile("ready-" + juce::String(worker)).create().wasOk());
+    const auto giveUp = juce::Time::getMillisecondCounter() + 30000;
+    while (barrier.getNumberOfChildFiles(juce::File::findFiles) < workerProcesses)
+    {
+        ASSERT_LT(juce::Time::getMillisecondCounter(), giveUp) << "the other workers never arrived";
+        std::this_thread::yield();
+    }
+
+    juce::Random names(sharedSeed);
+    int failed = 0;
+    for (int save = 0; save < savesPerWorker; ++save)
+    {
+        const auto text = savedBy(worker, save);
+        if (!CheckedCopy::replace(target, text.toRawUTF8(), text.getNumBytesAsUTF8(), names))
+            ++failed;
+    }
+    EXPECT_EQ(failed, 0) << "worker " << worker << ": " << failed << " of " << savesPerWorker
+                         << " saves failed";
+}
+
+// Processes started together can seed their generators alike; here they draw the same names.
+TEST(CheckedCopy, ProcessesDrawingTheSameNamesAllSave)
+{
+    const auto folder = home().getChildFile("shared");
+    const auto barrier = home().getChildFile("barrier");
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_TRUE(barrier.createDirectory());
+    const auto target = folder.getChildFile("settings.xml");
+    setenv(workerTargetVariable, target.getFullPathName().toRawUTF8(), 1);
+    setenv(workerBarrierVariable, barrier.getFullPathName().toRawUTF8(), 1);
+    const auto self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
+
+    juce::OwnedArray<juce::ChildProcess> workers;
+    for (int w = 0; w < workerProcesses; ++w)
+    {
+        setenv(workerIndexVariable, juce::String(w).toRawUTF8(), 1);
+        auto* worker = workers.add(new juce::ChildProcess());
+        ASSERT_TRUE(worker->start(
+            juce::StringArray{self, "--gtest_also_run_disabled_tests", "--gtest_filter=CheckedCopyWorker.*"},
+            juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    }
+    for (auto* worker : workers)
+    {
+        ASSERT_TRUE(worker->waitForProcessToFinish(60000));
+        const auto output = worker->readAllProcessOutput();
+        EXPECT_EQ(worker->getExitCode(), 0u) << output;
+        // The framework reports a worker killed by a signal as exit code 0.
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output;
+    }
+
+    std::set<juce::String> lastSaves;
+    for (int w = 0; w < workerProcesses; ++w)
+        lastSaves.insert(savedBy(w, savesPerWorker - 1));
+    EXPECT_EQ(lastSaves.count(target.loadFileAsString()), 1u);
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"settings.xml"});
 }
 
 TEST(CheckedCopy, WritesOnlyADocumentItsReaderTakes)
