@@ -1,21 +1,23 @@
-// Listing a large User Kicks tree: 10,000 kicks in 300 folders.
+// Listing a large User Kicks tree: 20,000 kicks, all in one folder or 100 in each of 200 folders.
 #include "engine/KickLibrary.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-constexpr int folders = 300;
-constexpr int kicks = 10000;
+constexpr int kicks = 20000;
+constexpr int setsPerPack = 20;
 
-juce::File makeTree()
+juce::File makeTree(int folders)
 {
     const auto root = juce::File::createTempFile("userkicks");
+    root.createDirectory();
     for (int i = 0; i < kicks; ++i)
     {
         const int f = i % folders;
-        const auto folder =
-            root.getChildFile("Pack " + juce::String(f / 30)).getChildFile("Set " + juce::String(f));
+        const auto folder = folders == 1 ? root
+                                         : root.getChildFile("Pack " + juce::String(f / setsPerPack))
+                                               .getChildFile("Set " + juce::String(f));
         folder.createDirectory();
         folder.getChildFile("Kick " + juce::String(i) + ".wav").create();
     }
@@ -24,7 +26,7 @@ juce::File makeTree()
 
 void listUserKicks(benchmark::State& state)
 {
-    const auto root = makeTree();
+    const auto root = makeTree(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
         const auto list = KickLibrary::listUserKicks(root);
@@ -37,12 +39,12 @@ void listUserKicks(benchmark::State& state)
 
 void listUserKickFolders(benchmark::State& state)
 {
-    const auto root = makeTree();
+    const auto root = makeTree(static_cast<int>(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(KickLibrary::listUserKickFolders(root));
     root.deleteRecursively();
 }
 } // namespace
 
-BENCHMARK(listUserKicks)->Unit(benchmark::kMillisecond);
-BENCHMARK(listUserKickFolders)->Unit(benchmark::kMillisecond);
+BENCHMARK(listUserKicks)->ArgName("folders")->Arg(1)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(listUserKickFolders)->ArgName("folders")->Arg(200)->Unit(benchmark::kMillisecond);
