@@ -1,4 +1,5 @@
 #include "engine/KickLibrary.h"
+#include "engine/FolderWalk.h"
 #include "engine/MissingFolders.h"
 #include "engine/PathBytes.h"
 #include "engine/ZubAudioProcessor.h"
@@ -215,6 +216,33 @@ TEST_F(KickLibraryTest, LinksAreListedOnceAndNeverLeadBackOut)
     EXPECT_EQ(relativeNames(ZubAudioProcessor::listUserKicks(), userKicks),
               juce::StringArray({"Deep/Kick.wav", "Samples/Ext.wav", "Top.wav"}));
     EXPECT_EQ(ZubAudioProcessor::listUserKickFolders(), juce::StringArray({"Deep", "Samples"}));
+}
+
+TEST_F(KickLibraryTest, AFolderThatVanishesDuringTheWalkIsLeftOut)
+{
+    touch(temp.getChildFile("A/a.wav"));
+    touch(temp.getChildFile("B/b.wav"));
+    touch(temp.getChildFile("top.wav"));
+
+    // Whichever folder is entered first takes the other one away before it is reached.
+    juce::String kept;
+    const auto found = FolderWalk::walk(
+        temp, true,
+        [&](const juce::File& real)
+        {
+            if (kept.isEmpty())
+            {
+                kept = PathBytes::fileName(real);
+                std::filesystem::remove_all(
+                    temp.getChildFile(kept == "A" ? "B" : "A").getFullPathName().toRawUTF8());
+            }
+            return true;
+        });
+    const auto inside = kept.toLowerCase() + ".wav";
+    EXPECT_EQ(sortedBytesOf(relativeNames(found.files, temp)),
+              sortedBytesOf({kept + "/" + inside, juce::String("top.wav")}));
+    ASSERT_EQ(found.folders.size(), 1);
+    EXPECT_EQ(bytesOf(PathBytes::fileName(found.folders[0])), bytesOf(kept));
 }
 
 TEST_F(KickLibraryTest, FactoryFolderIsFoundBesideTheBundleOrTheProgram)

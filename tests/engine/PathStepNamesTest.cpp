@@ -250,15 +250,16 @@ TEST_F(PathStepNamesTest, AKickMovedIntoSuchAFolderAndBackKeepsItsPathAndBytes)
         const auto top = userKicks + "/Kick.wav";
         ASSERT_TRUE(writeBytes(top, bytes));
 
+        const auto label = shown(name);
         const auto inside = userKicks + "/" + name + "/Kick.wav";
         EXPECT_EQ(bytesOf(ZubAudioProcessor::moveUserKickToFolder(fileOf(top), textOf(name))), inside)
-            << name;
-        EXPECT_FALSE(fs::exists(top)) << name;
-        EXPECT_EQ(contentsOf(inside), bytes) << name;
+            << label;
+        EXPECT_FALSE(fs::exists(top)) << label;
+        EXPECT_EQ(contentsOf(inside), bytes) << label;
 
-        EXPECT_EQ(bytesOf(ZubAudioProcessor::moveUserKickToFolder(fileOf(inside), {})), top) << name;
-        EXPECT_FALSE(fs::exists(inside)) << name;
-        EXPECT_EQ(contentsOf(top), bytes) << name;
+        EXPECT_EQ(bytesOf(ZubAudioProcessor::moveUserKickToFolder(fileOf(inside), {})), top) << label;
+        EXPECT_FALSE(fs::exists(inside)) << label;
+        EXPECT_EQ(contentsOf(top), bytes) << label;
     }
     fs::remove_all(userKicks);
 }
