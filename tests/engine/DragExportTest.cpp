@@ -406,3 +406,34 @@ TEST_F(DragExportTest, CleansUpOnlyStaleDragFilesNeverFollowingLinks)
     EXPECT_FALSE(DragFolder::isInstanceId("0123abcd04567-89ef-0123-456789abcdef"));
     EXPECT_FALSE(DragFolder::isInstanceId("0123abcg-4567-89ef-0123-456789abcdef"));
 }
+
+TEST_F(DragExportTest, CleansUpStaleDragFilesByTheirExactNames)
+{
+    TestKicks::installKick(processor, TestKicks::makeSample(KickSynth::render({}, rate), rate));
+    const auto own = processor.getInstanceDragFolder();
+    ASSERT_TRUE(DragFolder::prepare(ZubAudioProcessor::getDragFolder()));
+    ASSERT_TRUE(DragFolder::prepare(own));
+
+    const auto write = [](const juce::File& file)
+    {
+        ASSERT_TRUE(file.replaceWithText("x"));
+        age(file, 2 * dayMs);
+    };
+    // Overlong forms of "../../" before a name, and a Latin-1 "\xe0" that the framework reads as
+    // the end of the name; a stale file of each, and a file outside that the first would name.
+    const auto climbing = ForeignNames::ofBytes("\xc0\xae\xc0\xae\xc0\xaf\xc0\xae\xc0\xae\xc0\xafx.wav");
+    const auto cutShort = ForeignNames::ofBytes("old\xe0.wav");
+    const auto outside = home().getChildFile(".cache/x.wav");
+    for (const auto& name : {climbing, cutShort})
+        write(juce::File::createFileWithoutCheckingPath(own.getFullPathName() + "/" + name));
+    write(outside);
+
+    ASSERT_TRUE(processor.exportProcessedKickForDrag().isNotEmpty());
+
+    for (const auto& name : {climbing, cutShort})
+        EXPECT_FALSE(juce::File::createFileWithoutCheckingPath(own.getFullPathName() + "/" + name).exists());
+    EXPECT_TRUE(outside.existsAsFile());
+    // An overlong "f" is no instance id's letter.
+    EXPECT_FALSE(
+        DragFolder::isInstanceId(ForeignNames::ofBytes("0123abcd-4567-89ef-0123-456789abcde\xc1\xa6")));
+}
