@@ -42,7 +42,8 @@ bool idOf(const juce::File& folder, FolderId& id)
     return true;
 }
 
-// The start and every folder above it: a link to any of them leads back out of the tree.
+// The start and every folder above it, entered from the outset: a link to any of them leads back
+// out of the tree.
 FolderIds holdersOf(const juce::File& realStart)
 {
     FolderIds holders;
@@ -105,16 +106,14 @@ FolderWalk::Found FolderWalk::walk(const juce::File& start, bool recursive, cons
     };
 
     const auto startReal = realPathOf(start);
-    const auto holders = holdersOf(startReal);
-    FolderIds entered;
+    auto entered = holdersOf(startReal);
     std::vector<Level> levels{{startReal, entriesOf(start)}};
     std::deque<juce::File> links;
 
     const auto enter = [&](const juce::File& folder, const juce::File& real)
     {
         FolderId id{};
-        if (!idOf(folder, id) || holders.count(id) > 0 || !entered.insert(id).second ||
-            (mayEnter && !mayEnter(real)))
+        if (!idOf(folder, id) || !entered.insert(id).second || (mayEnter && !mayEnter(real)))
             return;
         found.folders.add(folder);
         levels.push_back({real, entriesOf(folder)});

@@ -3,7 +3,6 @@
 #include "Utf8Text.h"
 
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -56,6 +55,7 @@ int bytesBelow(const juce::File& file, const juce::File& folder)
                         std::memcmp(path.begin, top.begin, static_cast<size_t>(top.size)) == 0;
     return inside ? prefix : 0;
 }
+
 // No empty, "." or ".." part, and no "/" at the end unless it is all: the path as it stands.
 bool isPlainAbsolute(const Bytes& bytes)
 {
@@ -162,13 +162,8 @@ juce::File fileAt(const juce::String& path)
     juce::StringArray resolved;
     if (!resolveDots(parts(path), resolved))
         return {};
-    std::string joined;
-    for (const auto& part : resolved)
-        joined.append("/").append(part.toRawUTF8());
-    if (joined.empty())
-        joined = "/";
-    return juce::File::createFileWithoutCheckingPath(
-        Utf8Text::fromBytes(joined.data(), joined.data() + joined.size()));
+    // Joining copies the parts' bytes as they are.
+    return juce::File::createFileWithoutCheckingPath("/" + resolved.joinIntoString("/"));
 }
 
 bool same(const juce::String& a, const juce::String& b)

@@ -620,7 +620,7 @@ juce::File ZubAudioProcessor::getUiSettingsFile()
 
 juce::File ZubAudioProcessor::getKeyCacheFile()
 {
-    return ChildFile::named(getUserDataFolder(), "keycache.xml");
+    return ChildFile::named(PathBytes::parent(getUiSettingsFile()), "keycache.xml");
 }
 
 void ZubAudioProcessor::readUiSettings(float& scale, bool& darkMode, bool& tooltips)

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -57,13 +57,8 @@ juce::MemoryBlock contentOf(const juce::File& file)
 std::set<std::string> namesIn(const juce::File& folder)
 {
     std::set<std::string> names;
-    if (auto* listing = ::opendir(folder.getFullPathName().toRawUTF8()))
-    {
-        while (const auto* entry = ::readdir(listing))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                names.insert(entry->d_name);
-        ::closedir(listing);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder.getFullPathName().toRawUTF8()))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
